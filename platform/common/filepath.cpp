@@ -1,0 +1,65 @@
+#include "common/filepath.h"
+
+#include <dirent.h>
+#include <strings.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace platform {
+namespace {
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return ::stat(path.empty() ? "." : path.c_str(), &st) == 0;
+}
+
+// The entry of directory `dir` whose name equals `name` ignoring ASCII case.
+bool FindFolded(const std::string& dir, const std::string& name, std::string* found) {
+  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+  if (d == nullptr) return false;
+  std::vector<std::string> matches;
+  while (const dirent* e = ::readdir(d)) {
+    if (::strcasecmp(e->d_name, name.c_str()) == 0) matches.emplace_back(e->d_name);
+  }
+  ::closedir(d);
+  if (matches.empty()) return false;
+  *found = *std::min_element(matches.begin(), matches.end());
+  return true;
+}
+
+}  // namespace
+
+std::string ResolvePath(const char* windowsName) {
+  if (windowsName == nullptr) return std::string();
+  std::string plain(windowsName);
+  std::replace(plain.begin(), plain.end(), '\\', '/');
+  if (plain.empty() || Exists(plain)) return plain;
+
+  // Walk component by component, keeping what exists as written.
+  std::string resolved;
+  std::size_t pos = 0;
+  if (plain[0] == '/') {
+    resolved = "/";
+    pos = 1;
+  }
+  while (pos <= plain.size()) {
+    std::size_t next = plain.find('/', pos);
+    if (next == std::string::npos) next = plain.size();
+    const std::string part = plain.substr(pos, next - pos);
+    pos = next + 1;
+    if (part.empty()) continue;  // "a//b" and a trailing separator
+    const std::string dir = resolved;
+    std::string candidate = dir.empty() ? part : (dir.back() == '/' ? dir + part : dir + "/" + part);
+    if (!Exists(candidate)) {
+      std::string found;
+      if (part == "." || part == ".." || !FindFolded(dir, part, &found)) return plain;
+      candidate = dir.empty() ? found : (dir.back() == '/' ? dir + found : dir + "/" + found);
+    }
+    resolved = candidate;
+  }
+  return resolved;
+}
+
+}  // namespace platform

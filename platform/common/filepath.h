@@ -1,0 +1,18 @@
+// File names as Windows sees them: "\" and "/" both separate, and every
+// component matches case-insensitively. Every call of the layer that opens a
+// file resolves its name here first.
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+// The Linux path of an existing file or directory that the Windows name
+// denotes, relative names against the current directory. A component that
+// exists as written wins over a case-insensitive match; among several
+// case-insensitive matches the first in name order wins. When nothing
+// matches, the name with "\" turned into "/" is returned, so that the
+// caller's open fails as it would on Windows.
+std::string ResolvePath(const char* windowsName);
+
+}  // namespace platform

@@ -1,0 +1,66 @@
+#include "common/switches.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+
+namespace platform {
+namespace {
+
+[[noreturn]] void Refuse(const char* name, const char* value, const char* expected) {
+  std::fprintf(stderr, "%s=%s: expected %s\n", name, value, expected);
+  std::exit(2);
+}
+
+std::optional<std::uint32_t> ParseCount(const char* text) {
+  if (text == nullptr || *text == '\0') return std::nullopt;
+  char* end = nullptr;
+  const unsigned long long v = std::strtoull(text, &end, 10);
+  if (*end != '\0' || v > 0xFFFFFFFFull || text[0] == '-') return std::nullopt;
+  return static_cast<std::uint32_t>(v);
+}
+
+Switches Parse() {
+  Switches s;
+  if (const char* v = std::getenv("WINGFALL_ANSWER"); v && *v) {
+    if (!std::strcmp(v, "fullscreen")) s.answer = StartAnswer::Fullscreen;
+    else if (!std::strcmp(v, "window")) s.answer = StartAnswer::Window;
+    else if (!std::strcmp(v, "cancel")) s.answer = StartAnswer::Cancel;
+    else Refuse("WINGFALL_ANSWER", v, "fullscreen, window or cancel");
+  }
+  if (const char* v = std::getenv("WINGFALL_DEVICE"); v && *v) {
+    if (!std::strcmp(v, "gl")) s.device = DeviceKind::OpenGL;
+    else if (!std::strcmp(v, "null")) s.device = DeviceKind::Null;
+    else Refuse("WINGFALL_DEVICE", v, "gl or null");
+  }
+  if (const char* v = std::getenv("WINGFALL_END_FRAME"); v && *v) {
+    const auto n = ParseCount(v);
+    if (!n) Refuse("WINGFALL_END_FRAME", v, "a frame number");
+    s.endFrame = *n;
+  }
+  if (const char* v = std::getenv("WINGFALL_SIM_CLOCK"); v && *v) {
+    const auto n = ParseCount(v);
+    if (!n) Refuse("WINGFALL_SIM_CLOCK", v, "a start time in milliseconds");
+    s.simulatedClock = true;
+    s.simulatedClockStart = *n;
+  }
+  return s;
+}
+
+std::optional<Switches>& Current() {
+  static std::optional<Switches> current;
+  return current;
+}
+
+}  // namespace
+
+const Switches& GetSwitches() {
+  auto& c = Current();
+  if (!c) c = Parse();
+  return *c;
+}
+
+void SetSwitchesForTest(const Switches& s) { Current() = s; }
+
+}  // namespace platform

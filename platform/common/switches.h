@@ -1,0 +1,37 @@
+// The layer's switches, read once from environment variables that share the
+// prefix WINGFALL_. They let tests, benchmarks and CI run the real program
+// where no person sits. The README lists them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+enum class StartAnswer { Ask, Fullscreen, Window, Cancel };
+enum class DeviceKind { OpenGL, Null };
+
+struct Switches {
+  // WINGFALL_ANSWER=fullscreen|window|cancel: answer the start question
+  // without showing it. While it is set no message box is shown at all:
+  // their texts go to standard error and they return the default button.
+  StartAnswer answer = StartAnswer::Ask;
+  // WINGFALL_DEVICE=gl|null.
+  DeviceKind device = DeviceKind::Null;
+  // WINGFALL_END_FRAME=N: the window is closed, as by its user, once frame N
+  // has run (0: never).
+  std::uint32_t endFrame = 0;
+  // WINGFALL_SIM_CLOCK=START: a simulated millisecond clock starting at
+  // START; Sleep advances it instead of sleeping, so every run is the same.
+  bool simulatedClock = false;
+  std::uint32_t simulatedClockStart = 0;
+};
+
+// The switches of this process (parsed on first use). A value that does not
+// parse stops the program with a message naming the variable.
+const Switches& GetSwitches();
+
+// Tests replace the switches before the code under test reads them.
+void SetSwitchesForTest(const Switches& s);
+
+}  // namespace platform

@@ -1,0 +1,4 @@
+// Kernel: files, directories, time, resources, debug output.
+#pragma once
+
+#include "windef.h"

@@ -1,0 +1,4 @@
+// User interface: windows, messages, message boxes.
+#pragma once
+
+#include "windef.h"
