@@ -3,7 +3,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <optional>
+
+#include "common/filepath.h"
+#include "dinput/keyscript.h"
 
 namespace platform {
 namespace {
@@ -44,6 +48,17 @@ Switches Parse() {
     if (!n) Refuse("WINGFALL_SIM_CLOCK", v, "a start time in milliseconds");
     s.simulatedClock = true;
     s.simulatedClockStart = *n;
+  }
+  if (const char* v = std::getenv("WINGFALL_KEYS"); v && *v) {
+    dinput::KeyScript script;
+    std::string error;
+    if (!dinput::KeyScript::Load(v, &script, &error)) {
+      std::fprintf(stderr, "WINGFALL_KEYS=%s: %s\n", v, error.c_str());
+      std::exit(2);
+    }
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(ResolvePath(v), ec);
+    s.keyScript = ec ? std::string(v) : absolute.string();
   }
   return s;
 }

@@ -25,6 +25,11 @@ struct Switches {
   // START; Sleep advances it instead of sleeping, so every run is the same.
   bool simulatedClock = false;
   std::uint32_t simulatedClockStart = 0;
+  // WINGFALL_KEYS=FILE: the keyboard plays this script instead of reading
+  // the keys (its format: dinput/keyscript.h). Held as an absolute path; a
+  // file that cannot be read or a line that does not parse stops the
+  // program here, naming the line.
+  std::string keyScript;
 };
 
 // The switches of this process (parsed on first use). A value that does not

@@ -1,0 +1,35 @@
+// Test and layer access to devices and their resources: the null backend's
+// log, backend handles of textures and surfaces, and a hook that makes device
+// creation fail.
+#pragma once
+
+#include <d3d9.h>
+
+#include <functional>
+
+#include "d3d9/null/null_backend.h"
+#include "d3d9/state.h"
+
+namespace platform::d3d9 {
+
+class Device;
+
+// The layer's device behind an interface pointer, or null.
+Device* DeviceOf(IDirect3DDevice9* device);
+
+// The null backend of a device, or null when it runs on another backend.
+NullBackend* NullBackendOf(IDirect3DDevice9* device);
+// Shorthand for NullBackendOf(device)->Log(); null as above.
+NullLog* NullLogOf(IDirect3DDevice9* device);
+
+// The backend object of a texture (0 for none or a system-memory texture).
+ResourceId BackendIdOf(IDirect3DBaseTexture9* texture);
+// Where drawing into a surface goes.
+TargetRef TargetOf(IDirect3DSurface9* surface);
+
+// Decides whether IDirect3D9::CreateDevice may succeed for a device type and
+// behaviour flags; an empty function (the default) allows every attempt.
+using DeviceCreationHook = std::function<bool(D3DDEVTYPE type, DWORD behaviorFlags)>;
+void SetDeviceCreationHookForTest(DeviceCreationHook hook);
+
+}  // namespace platform::d3d9

@@ -1,0 +1,73 @@
+// The record every scene shares: the mode, the player's choices, frame
+// counters and the view and projection of the frame.
+#pragma once
+
+#include <windows.h>
+#include <d3dx9.h>
+
+enum GameMode {
+  MODE_NONE = 0,
+  MODE_TITLE_MENU = 1,
+  MODE_TITLE = 2,
+  MODE_TITLE_INTRO1 = 5,
+  MODE_TITLE_INTRO2 = 6,
+  MODE_SETTING_LOAD = 7,
+  MODE_SETTING_START = 8,
+  MODE_SELECT_TYPE = 9,
+  MODE_SELECT_SHOT = 10,
+  MODE_SELECT_LEVEL = 11,
+  MODE_LEAVE = 13,
+  MODE_BATTLE_LOAD = 14,
+  MODE_BATTLE = 15,
+  MODE_BATTLE_TALK_WAIT = 16,
+  MODE_BATTLE_TALK = 17,
+  MODE_BATTLE_START = 18,
+  MODE_CONTINUE = 20,
+  MODE_CONTINUE_DECIDED = 21,
+  MODE_CONTINUE_END = 22,
+};
+
+class CGameState {
+ public:
+  CGameState();
+
+  void SetMode(int nMode) { m_nMode = nMode; }
+  int GetMode() { return m_nMode; }
+  void SetBackMode(int nMode) { m_nBackMode = nMode; }
+  int GetBackMode() { return m_nBackMode; }
+  void AddBattleFrame() { m_nBattleFrame++; }
+  DWORD GetBattleFrame() { return m_nBattleFrame; }
+  void SetChoice(int nChoice) { m_nChoice = nChoice; }
+  int GetChoice() { return m_nChoice; }
+  void SetLevel(int nLevel) { m_nLevel = nLevel; }
+  int GetLevel() { return m_nLevel; }
+  void SetTitleMode(int nMode) {
+    m_nOldTitleMode = m_nTitleMode;
+    m_nTitleMode = nMode;
+  }
+  int GetTitleMode() { return m_nTitleMode; }
+  void SetViewProj(const D3DXMATRIX* pView, const D3DXMATRIX* pProj) {
+    m_matView = *pView;
+    m_matProj = *pProj;
+  }
+  void SetMyType(int nType) { m_nMyType = nType; }
+  int GetMyType() { return m_nMyType; }
+  void SetShotMode(int nMode) { m_nShotMode = nMode; }
+  int GetShotMode() { return m_nShotMode; }
+
+  int m_nMode;
+  int m_nBackMode;
+  DWORD m_nBattleFrame;
+  int m_nChoice;
+  int m_nLevel;
+  int m_nTitleMode;
+  int m_nOldTitleMode;
+  int m_nCharaCount;
+  int m_nEnemyCount;
+  D3DXMATRIXA16 m_matView;
+  D3DXMATRIXA16 m_matProj;
+  int m_nMyType;
+  int m_nShotMode;
+};
+
+extern CGameState g_GameState;

@@ -1,0 +1,18 @@
+// The program's long-lived objects, built before WinMain in this order and
+// destroyed after it in the reverse order. Their constructors touch no
+// device and no file.
+#include "app/cd3dbase.h"
+#include "app/cfade.h"
+#include "app/cgamestate.h"
+#include "joystick/cjoystick.h"
+#include "joystick/ckeyboard.h"
+#include "lib/cdirect3d.h"
+#include "lib/cdirectsound.h"
+
+CD3DBase g_App;
+CDirect3D g_Direct3D;
+CDirectSound g_Sound;
+CKeyboard g_Keyboard;
+CJoyStick g_JoyStick;
+CGameState g_GameState;
+CFade g_Fade;
