@@ -90,7 +90,8 @@ class Backend {
   virtual void DestroyResource(ResourceId id) = 0;
   // New texels for `rect` of a texture level: `bits` points at the rect's
   // top-left texel, rows `pitch` bytes apart.
-  virtual void UploadTexture(ResourceId texture, UINT level, const RECT& rect, const void* bits, UINT pitch) = 0;
+  virtual void UploadTexture(ResourceId texture, UINT level, const RECT& rect, const void* bits,
+                             UINT pitch) = 0;
 
   // Where the following clears and draws go (also named in every call).
   virtual void SetTargets(const TargetRef& color, const TargetRef& depth) = 0;

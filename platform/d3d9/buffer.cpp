@@ -17,7 +17,9 @@ HRESULT LockRange(std::vector<BYTE>& data, UINT offset, UINT size, void** out) {
 }  // namespace
 
 VertexBuffer::VertexBuffer(Device* device, UINT length, DWORD usage, DWORD fvf, D3DPOOL pool)
-    : Resource(device), data_(length, 0), desc_{D3DFMT_VERTEXDATA, D3DRTYPE_VERTEXBUFFER, usage, pool, length, fvf} {}
+    : Resource(device),
+      data_(length, 0),
+      desc_{D3DFMT_VERTEXDATA, D3DRTYPE_VERTEXBUFFER, usage, pool, length, fvf} {}
 
 HRESULT VertexBuffer::QueryInterface(REFIID riid, void** ppv) {
   return AnswerQuery(static_cast<IDirect3DVertexBuffer9*>(this), riid, ppv,

@@ -74,7 +74,8 @@ void Bindings::ReleaseAll() {
 
 // ---------------------------------------------------------------- lifetime
 
-Device::Device(Direct3D9* d3d, std::unique_ptr<Backend> backend, const D3DDEVICE_CREATION_PARAMETERS& creation)
+Device::Device(Direct3D9* d3d, std::unique_ptr<Backend> backend,
+               const D3DDEVICE_CREATION_PARAMETERS& creation)
     : d3d_(d3d), backend_(std::move(backend)), creation_(creation) {
   d3d_->AddRef();
   SetDefaultState(state_, false);
@@ -125,8 +126,9 @@ HRESULT Device::CreateSwapChain() {
   if (backBuffer_) {
     backBuffer_->Resize(desc.width, desc.height, colorId);
   } else {
-    const D3DSURFACE_DESC sd{desc.format, D3DRTYPE_SURFACE, D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT,
-                             D3DMULTISAMPLE_NONE, 0, desc.width, desc.height};
+    const D3DSURFACE_DESC sd{desc.format,     D3DRTYPE_SURFACE,    D3DUSAGE_RENDERTARGET,
+                             D3DPOOL_DEFAULT, D3DMULTISAMPLE_NONE, 0,
+                             desc.width,      desc.height};
     backBuffer_ = new Surface(this, Surface::Kind::BackBuffer, sd, colorId,
                               (pp_.Flags & D3DPRESENTFLAG_LOCKABLE_BACKBUFFER) != 0);
   }
@@ -134,8 +136,9 @@ HRESULT Device::CreateSwapChain() {
     if (autoDepth_) {
       autoDepth_->Resize(desc.width, desc.height, depthId);
     } else {
-      const D3DSURFACE_DESC sd{desc.depthFormat, D3DRTYPE_SURFACE, D3DUSAGE_DEPTHSTENCIL, D3DPOOL_DEFAULT,
-                               D3DMULTISAMPLE_NONE, 0, desc.width, desc.height};
+      const D3DSURFACE_DESC sd{desc.depthFormat, D3DRTYPE_SURFACE,    D3DUSAGE_DEPTHSTENCIL,
+                               D3DPOOL_DEFAULT,  D3DMULTISAMPLE_NONE, 0,
+                               desc.width,       desc.height};
       autoDepth_ = new Surface(this, Surface::Kind::AutoDepth, sd, depthId, false);
     }
   } else {
@@ -320,8 +323,8 @@ void Device::GetGammaRamp(UINT iSwapChain, D3DGAMMARAMP* pRamp) {
 
 // ---------------------------------------------------------------- resources
 
-HRESULT Device::CreateTexture(UINT Width, UINT Height, UINT Levels, DWORD Usage, D3DFORMAT Format, D3DPOOL Pool,
-                              IDirect3DTexture9** ppTexture, HANDLE* pSharedHandle) {
+HRESULT Device::CreateTexture(UINT Width, UINT Height, UINT Levels, DWORD Usage, D3DFORMAT Format,
+                              D3DPOOL Pool, IDirect3DTexture9** ppTexture, HANDLE* pSharedHandle) {
   if (!ppTexture) return D3DERR_INVALIDCALL;
   *ppTexture = nullptr;
   if (pSharedHandle || Width == 0 || Height == 0) return D3DERR_INVALIDCALL;
@@ -334,7 +337,8 @@ HRESULT Device::CreateTexture(UINT Width, UINT Height, UINT Levels, DWORD Usage,
   if ((Usage & D3DUSAGE_DYNAMIC) && Pool == D3DPOOL_MANAGED) return D3DERR_INVALIDCALL;
   if (Width > 4096 || Height > 4096) return D3DERR_INVALIDCALL;
   UINT fullChain = 1;
-  for (UINT w = Width, h = Height; w > 1 || h > 1; w = std::max(1u, w / 2), h = std::max(1u, h / 2)) ++fullChain;
+  for (UINT w = Width, h = Height; w > 1 || h > 1; w = std::max(1u, w / 2), h = std::max(1u, h / 2))
+    ++fullChain;
   if (Usage & D3DUSAGE_AUTOGENMIPMAP) {
     Levels = 1;  // the sub-levels are the driver's business
   } else if (Levels == 0 || Levels > fullChain) {
@@ -358,8 +362,8 @@ HRESULT Device::CreateVolumeTexture(UINT, UINT, UINT, UINT, DWORD, D3DFORMAT, D3
   return D3DERR_NOTAVAILABLE;
 }
 
-HRESULT Device::CreateCubeTexture(UINT, UINT, DWORD, D3DFORMAT, D3DPOOL, IDirect3DCubeTexture9** ppCubeTexture,
-                                  HANDLE*) {
+HRESULT Device::CreateCubeTexture(UINT, UINT, DWORD, D3DFORMAT, D3DPOOL,
+                                  IDirect3DCubeTexture9** ppCubeTexture, HANDLE*) {
   if (ppCubeTexture) *ppCubeTexture = nullptr;
   return D3DERR_NOTAVAILABLE;
 }
@@ -385,7 +389,8 @@ HRESULT Device::CreateIndexBuffer(UINT Length, DWORD Usage, D3DFORMAT Format, D3
 }
 
 HRESULT Device::CreateRenderTarget(UINT Width, UINT Height, D3DFORMAT Format, D3DMULTISAMPLE_TYPE MultiSample,
-                                   DWORD, BOOL Lockable, IDirect3DSurface9** ppSurface, HANDLE* pSharedHandle) {
+                                   DWORD, BOOL Lockable, IDirect3DSurface9** ppSurface,
+                                   HANDLE* pSharedHandle) {
   if (!ppSurface) return D3DERR_INVALIDCALL;
   *ppSurface = nullptr;
   if (pSharedHandle || Width == 0 || Height == 0 || FormatBytes(Format) == 0 || IsDepthFormat(Format)) {
@@ -395,8 +400,8 @@ HRESULT Device::CreateRenderTarget(UINT Width, UINT Height, D3DFORMAT Format, D3
   const SurfaceDesc desc{Width, Height, Format, D3DUSAGE_RENDERTARGET, MultiSample};
   const ResourceId id = backend_->CreateSurface(desc);
   if (id == 0) return D3DERR_OUTOFVIDEOMEMORY;
-  const D3DSURFACE_DESC sd{Format, D3DRTYPE_SURFACE, D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT, MultiSample, 0,
-                           Width, Height};
+  const D3DSURFACE_DESC sd{
+      Format, D3DRTYPE_SURFACE, D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT, MultiSample, 0, Width, Height};
   *ppSurface = new Surface(this, Surface::Kind::RenderTarget, sd, id, Lockable != FALSE);
   return D3D_OK;
 }
@@ -411,8 +416,8 @@ HRESULT Device::CreateDepthStencilSurface(UINT Width, UINT Height, D3DFORMAT For
   const SurfaceDesc desc{Width, Height, Format, D3DUSAGE_DEPTHSTENCIL, MultiSample};
   const ResourceId id = backend_->CreateSurface(desc);
   if (id == 0) return D3DERR_OUTOFVIDEOMEMORY;
-  const D3DSURFACE_DESC sd{Format, D3DRTYPE_SURFACE, D3DUSAGE_DEPTHSTENCIL, D3DPOOL_DEFAULT, MultiSample, 0,
-                           Width, Height};
+  const D3DSURFACE_DESC sd{
+      Format, D3DRTYPE_SURFACE, D3DUSAGE_DEPTHSTENCIL, D3DPOOL_DEFAULT, MultiSample, 0, Width, Height};
   const bool lockable = Format == D3DFMT_D16_LOCKABLE || Format == D3DFMT_D32F_LOCKABLE ||
                         Format == D3DFMT_D32_LOCKABLE || Format == D3DFMT_S8_LOCKABLE;
   *ppSurface = new Surface(this, Surface::Kind::DepthStencil, sd, id, lockable);
@@ -475,8 +480,8 @@ HRESULT Device::UpdateSurface(IDirect3DSurface9* pSource, const RECT* pSourceRec
   const UINT bpp = FormatBytes(src->desc().Format);
   const std::size_t srcPitch = src->desc().Width * bpp, dstPitch = dst->desc().Width * bpp;
   for (LONG y = 0; y < h; ++y) {
-    std::memcpy(to->data() + (at.y + y) * dstPitch + at.x * bpp, from->data() + (r.top + y) * srcPitch + r.left * bpp,
-                static_cast<std::size_t>(w) * bpp);
+    std::memcpy(to->data() + (at.y + y) * dstPitch + at.x * bpp,
+                from->data() + (r.top + y) * srcPitch + r.left * bpp, static_cast<std::size_t>(w) * bpp);
   }
   if (dstTex) dstTex->Upload(dstLevel, RECT{at.x, at.y, at.x + w, at.y + h});
   return D3D_OK;
@@ -506,7 +511,8 @@ HRESULT Device::GetRenderTargetData(IDirect3DSurface9*, IDirect3DSurface9*) { re
 
 HRESULT Device::GetFrontBufferData(UINT, IDirect3DSurface9*) { return D3DERR_INVALIDCALL; }
 
-HRESULT Device::StretchRect(IDirect3DSurface9*, const RECT*, IDirect3DSurface9*, const RECT*, D3DTEXTUREFILTERTYPE) {
+HRESULT Device::StretchRect(IDirect3DSurface9*, const RECT*, IDirect3DSurface9*, const RECT*,
+                            D3DTEXTUREFILTERTYPE) {
   return D3DERR_INVALIDCALL;
 }
 
@@ -588,7 +594,8 @@ HRESULT Device::EndScene() {
   return D3D_OK;
 }
 
-HRESULT Device::Clear(DWORD Count, const D3DRECT* pRects, DWORD Flags, D3DCOLOR Color, float Z, DWORD Stencil) {
+HRESULT Device::Clear(DWORD Count, const D3DRECT* pRects, DWORD Flags, D3DCOLOR Color, float Z,
+                      DWORD Stencil) {
   if ((Flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) && !depthStencil_) return D3DERR_INVALIDCALL;
   if ((Flags & D3DCLEAR_STENCIL) && !HasStencil(depthStencil_->desc().Format)) return D3DERR_INVALIDCALL;
   Flags &= D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL;
@@ -599,7 +606,8 @@ HRESULT Device::Clear(DWORD Count, const D3DRECT* pRects, DWORD Flags, D3DCOLOR 
   const D3DVIEWPORT9& vp = state_.viewport;
   RECT limit{static_cast<LONG>(vp.X), static_cast<LONG>(vp.Y), static_cast<LONG>(vp.X + vp.Width),
              static_cast<LONG>(vp.Y + vp.Height)};
-  if (state_.renderStates[D3DRS_SCISSORTESTENABLE] && !Intersect(limit, state_.scissorRect, &limit)) return D3D_OK;
+  if (state_.renderStates[D3DRS_SCISSORTESTENABLE] && !Intersect(limit, state_.scissorRect, &limit))
+    return D3D_OK;
   std::vector<RECT> rects;
   if (Count == 0 || !pRects) {
     if (Count == 0 && pRects) return D3D_OK;
@@ -607,7 +615,8 @@ HRESULT Device::Clear(DWORD Count, const D3DRECT* pRects, DWORD Flags, D3DCOLOR 
   } else {
     for (DWORD i = 0; i < Count; ++i) {
       RECT r;
-      if (Intersect(RECT{pRects[i].x1, pRects[i].y1, pRects[i].x2, pRects[i].y2}, limit, &r)) rects.push_back(r);
+      if (Intersect(RECT{pRects[i].x1, pRects[i].y1, pRects[i].x2, pRects[i].y2}, limit, &r))
+        rects.push_back(r);
     }
     if (rects.empty()) return D3D_OK;
   }
@@ -646,7 +655,9 @@ HRESULT Device::SubmitDraw(D3DPRIMITIVETYPE type, UINT primitiveCount, const BYT
 }
 
 namespace {
-bool HasLayout(const DeviceState& s, const Bindings& b) { return s.fvf != 0 || b.declaration || b.vertexShader; }
+bool HasLayout(const DeviceState& s, const Bindings& b) {
+  return s.fvf != 0 || b.declaration || b.vertexShader;
+}
 }  // namespace
 
 HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE PrimitiveType, UINT StartVertex, UINT PrimitiveCount) {
@@ -658,8 +669,8 @@ HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE PrimitiveType, UINT StartVertex, 
   const std::size_t begin = s.offset + static_cast<std::size_t>(StartVertex) * s.stride;
   if (begin + static_cast<std::size_t>(count) * s.stride > s.buffer->data().size()) return D3DERR_INVALIDCALL;
   FlushPending();
-  return SubmitDraw(PrimitiveType, PrimitiveCount, s.buffer->data().data() + begin, count, s.stride, nullptr, 0,
-                    D3DFMT_UNKNOWN);
+  return SubmitDraw(PrimitiveType, PrimitiveCount, s.buffer->data().data() + begin, count, s.stride, nullptr,
+                    0, D3DFMT_UNKNOWN);
 }
 
 HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE PrimitiveType, INT BaseVertexIndex, UINT MinVertexIndex,
@@ -671,20 +682,23 @@ HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE PrimitiveType, INT BaseVer
   if (!s.buffer || s.stride == 0 || !ib) return D3DERR_INVALIDCALL;
   const UINT indexSize = ib->format() == D3DFMT_INDEX32 ? 4 : 2;
   const UINT indexCount = VerticesForPrimitives(PrimitiveType, primCount);
-  if ((static_cast<std::size_t>(startIndex) + indexCount) * indexSize > ib->data().size()) return D3DERR_INVALIDCALL;
+  if ((static_cast<std::size_t>(startIndex) + indexCount) * indexSize > ib->data().size())
+    return D3DERR_INVALIDCALL;
   const BYTE* indexBytes = ib->data().data() + static_cast<std::size_t>(startIndex) * indexSize;
 
   // Vertex i of the call is vertex BaseVertexIndex + i of the stream.
   const long long first = static_cast<long long>(BaseVertexIndex) + MinVertexIndex;
   const long long end = first + NumVertices;
-  if (first < 0 || s.offset + end * static_cast<long long>(s.stride) > static_cast<long long>(s.buffer->data().size())) {
+  if (first < 0 ||
+      s.offset + end * static_cast<long long>(s.stride) > static_cast<long long>(s.buffer->data().size())) {
     return D3DERR_INVALIDCALL;
   }
   FlushPending();
   if (BaseVertexIndex >= 0) {
-    const BYTE* base = s.buffer->data().data() + s.offset + static_cast<std::size_t>(BaseVertexIndex) * s.stride;
-    return SubmitDraw(PrimitiveType, primCount, base, MinVertexIndex + NumVertices, s.stride, indexBytes, indexCount,
-                      ib->format());
+    const BYTE* base =
+        s.buffer->data().data() + s.offset + static_cast<std::size_t>(BaseVertexIndex) * s.stride;
+    return SubmitDraw(PrimitiveType, primCount, base, MinVertexIndex + NumVertices, s.stride, indexBytes,
+                      indexCount, ib->format());
   }
   // A negative base: rebase the indices so that they count from the stream's start.
   std::vector<DWORD> rebased(indexCount);
@@ -699,8 +713,8 @@ HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE PrimitiveType, INT BaseVer
     }
     rebased[i] = static_cast<DWORD>(static_cast<long long>(v) + BaseVertexIndex);
   }
-  return SubmitDraw(PrimitiveType, primCount, s.buffer->data().data() + s.offset, static_cast<UINT>(end), s.stride,
-                    rebased.data(), indexCount, D3DFMT_INDEX32);
+  return SubmitDraw(PrimitiveType, primCount, s.buffer->data().data() + s.offset, static_cast<UINT>(end),
+                    s.stride, rebased.data(), indexCount, D3DFMT_INDEX32);
 }
 
 HRESULT Device::DrawPrimitiveUP(D3DPRIMITIVETYPE PrimitiveType, UINT PrimitiveCount,
@@ -742,7 +756,8 @@ HRESULT Device::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE PrimitiveType, UINT MinV
   return D3D_OK;
 }
 
-HRESULT Device::ProcessVertices(UINT, UINT, UINT, IDirect3DVertexBuffer9*, IDirect3DVertexDeclaration9*, DWORD) {
+HRESULT Device::ProcessVertices(UINT, UINT, UINT, IDirect3DVertexBuffer9*, IDirect3DVertexDeclaration9*,
+                                DWORD) {
   return D3DERR_INVALIDCALL;
 }
 

@@ -111,16 +111,18 @@ class Device final : public ComObject<IDirect3DDevice9> {
   HRESULT CreateRenderTarget(UINT Width, UINT Height, D3DFORMAT Format, D3DMULTISAMPLE_TYPE MultiSample,
                              DWORD MultisampleQuality, BOOL Lockable, IDirect3DSurface9** ppSurface,
                              HANDLE* pSharedHandle) override;
-  HRESULT CreateDepthStencilSurface(UINT Width, UINT Height, D3DFORMAT Format, D3DMULTISAMPLE_TYPE MultiSample,
-                                    DWORD MultisampleQuality, BOOL Discard, IDirect3DSurface9** ppSurface,
-                                    HANDLE* pSharedHandle) override;
+  HRESULT CreateDepthStencilSurface(UINT Width, UINT Height, D3DFORMAT Format,
+                                    D3DMULTISAMPLE_TYPE MultiSample, DWORD MultisampleQuality, BOOL Discard,
+                                    IDirect3DSurface9** ppSurface, HANDLE* pSharedHandle) override;
   HRESULT UpdateSurface(IDirect3DSurface9* pSourceSurface, const RECT* pSourceRect,
                         IDirect3DSurface9* pDestinationSurface, const POINT* pDestPoint) override;
-  HRESULT UpdateTexture(IDirect3DBaseTexture9* pSourceTexture, IDirect3DBaseTexture9* pDestinationTexture) override;
+  HRESULT UpdateTexture(IDirect3DBaseTexture9* pSourceTexture,
+                        IDirect3DBaseTexture9* pDestinationTexture) override;
   HRESULT GetRenderTargetData(IDirect3DSurface9* pRenderTarget, IDirect3DSurface9* pDestSurface) override;
   HRESULT GetFrontBufferData(UINT iSwapChain, IDirect3DSurface9* pDestSurface) override;
-  HRESULT StretchRect(IDirect3DSurface9* pSourceSurface, const RECT* pSourceRect, IDirect3DSurface9* pDestSurface,
-                      const RECT* pDestRect, D3DTEXTUREFILTERTYPE Filter) override;
+  HRESULT StretchRect(IDirect3DSurface9* pSourceSurface, const RECT* pSourceRect,
+                      IDirect3DSurface9* pDestSurface, const RECT* pDestRect,
+                      D3DTEXTUREFILTERTYPE Filter) override;
   HRESULT ColorFill(IDirect3DSurface9* pSurface, const RECT* pRect, D3DCOLOR color) override;
   HRESULT CreateOffscreenPlainSurface(UINT Width, UINT Height, D3DFORMAT Format, D3DPOOL Pool,
                                       IDirect3DSurface9** ppSurface, HANDLE* pSharedHandle) override;
@@ -130,7 +132,8 @@ class Device final : public ComObject<IDirect3DDevice9> {
   HRESULT GetDepthStencilSurface(IDirect3DSurface9** ppZStencilSurface) override;
   HRESULT BeginScene() override;
   HRESULT EndScene() override;
-  HRESULT Clear(DWORD Count, const D3DRECT* pRects, DWORD Flags, D3DCOLOR Color, float Z, DWORD Stencil) override;
+  HRESULT Clear(DWORD Count, const D3DRECT* pRects, DWORD Flags, D3DCOLOR Color, float Z,
+                DWORD Stencil) override;
   HRESULT SetTransform(D3DTRANSFORMSTATETYPE State, const D3DMATRIX* pMatrix) override;
   HRESULT GetTransform(D3DTRANSFORMSTATETYPE State, D3DMATRIX* pMatrix) override;
   HRESULT MultiplyTransform(D3DTRANSFORMSTATETYPE State, const D3DMATRIX* pMatrix) override;
@@ -171,13 +174,14 @@ class Device final : public ComObject<IDirect3DDevice9> {
   HRESULT DrawPrimitive(D3DPRIMITIVETYPE PrimitiveType, UINT StartVertex, UINT PrimitiveCount) override;
   HRESULT DrawIndexedPrimitive(D3DPRIMITIVETYPE PrimitiveType, INT BaseVertexIndex, UINT MinVertexIndex,
                                UINT NumVertices, UINT startIndex, UINT primCount) override;
-  HRESULT DrawPrimitiveUP(D3DPRIMITIVETYPE PrimitiveType, UINT PrimitiveCount, const void* pVertexStreamZeroData,
-                          UINT VertexStreamZeroStride) override;
+  HRESULT DrawPrimitiveUP(D3DPRIMITIVETYPE PrimitiveType, UINT PrimitiveCount,
+                          const void* pVertexStreamZeroData, UINT VertexStreamZeroStride) override;
   HRESULT DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE PrimitiveType, UINT MinVertexIndex, UINT NumVertices,
                                  UINT PrimitiveCount, const void* pIndexData, D3DFORMAT IndexDataFormat,
                                  const void* pVertexStreamZeroData, UINT VertexStreamZeroStride) override;
-  HRESULT ProcessVertices(UINT SrcStartIndex, UINT DestIndex, UINT VertexCount, IDirect3DVertexBuffer9* pDestBuffer,
-                          IDirect3DVertexDeclaration9* pVertexDecl, DWORD Flags) override;
+  HRESULT ProcessVertices(UINT SrcStartIndex, UINT DestIndex, UINT VertexCount,
+                          IDirect3DVertexBuffer9* pDestBuffer, IDirect3DVertexDeclaration9* pVertexDecl,
+                          DWORD Flags) override;
   HRESULT CreateVertexDeclaration(const D3DVERTEXELEMENT9* pVertexElements,
                                   IDirect3DVertexDeclaration9** ppDecl) override;
   HRESULT SetVertexDeclaration(IDirect3DVertexDeclaration9* pDecl) override;
@@ -187,7 +191,8 @@ class Device final : public ComObject<IDirect3DDevice9> {
   HRESULT CreateVertexShader(const DWORD* pFunction, IDirect3DVertexShader9** ppShader) override;
   HRESULT SetVertexShader(IDirect3DVertexShader9* pShader) override;
   HRESULT GetVertexShader(IDirect3DVertexShader9** ppShader) override;
-  HRESULT SetVertexShaderConstantF(UINT StartRegister, const float* pConstantData, UINT Vector4fCount) override;
+  HRESULT SetVertexShaderConstantF(UINT StartRegister, const float* pConstantData,
+                                   UINT Vector4fCount) override;
   HRESULT GetVertexShaderConstantF(UINT StartRegister, float* pConstantData, UINT Vector4fCount) override;
   HRESULT SetVertexShaderConstantI(UINT StartRegister, const int* pConstantData, UINT Vector4iCount) override;
   HRESULT GetVertexShaderConstantI(UINT StartRegister, int* pConstantData, UINT Vector4iCount) override;
@@ -204,7 +209,8 @@ class Device final : public ComObject<IDirect3DDevice9> {
   HRESULT CreatePixelShader(const DWORD* pFunction, IDirect3DPixelShader9** ppShader) override;
   HRESULT SetPixelShader(IDirect3DPixelShader9* pShader) override;
   HRESULT GetPixelShader(IDirect3DPixelShader9** ppShader) override;
-  HRESULT SetPixelShaderConstantF(UINT StartRegister, const float* pConstantData, UINT Vector4fCount) override;
+  HRESULT SetPixelShaderConstantF(UINT StartRegister, const float* pConstantData,
+                                  UINT Vector4fCount) override;
   HRESULT GetPixelShaderConstantF(UINT StartRegister, float* pConstantData, UINT Vector4fCount) override;
   HRESULT SetPixelShaderConstantI(UINT StartRegister, const int* pConstantData, UINT Vector4iCount) override;
   HRESULT GetPixelShaderConstantI(UINT StartRegister, int* pConstantData, UINT Vector4iCount) override;
@@ -247,8 +253,8 @@ class Device final : public ComObject<IDirect3DDevice9> {
   void BindTarget0(Surface* surface);
   void UpdateDepthState();
   void ActivateLight(DWORD index, bool enable);
-  HRESULT SubmitDraw(D3DPRIMITIVETYPE type, UINT primitiveCount, const BYTE* vertices, UINT vertexCount, UINT stride,
-                     const void* indices, UINT indexCount, D3DFORMAT indexFormat);
+  HRESULT SubmitDraw(D3DPRIMITIVETYPE type, UINT primitiveCount, const BYTE* vertices, UINT vertexCount,
+                     UINT stride, const void* indices, UINT indexCount, D3DFORMAT indexFormat);
   void ResetStateToDefaults();
 
   Direct3D9* d3d_;

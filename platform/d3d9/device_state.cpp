@@ -274,7 +274,8 @@ HRESULT Device::SetTexture(DWORD Stage, IDirect3DBaseTexture9* pTexture) {
 }
 
 HRESULT Device::GetTextureStageState(DWORD Stage, D3DTEXTURESTAGESTATETYPE Type, DWORD* pValue) {
-  if (!pValue || Stage >= kStageCount || static_cast<DWORD>(Type) >= kStageStateCount) return D3DERR_INVALIDCALL;
+  if (!pValue || Stage >= kStageCount || static_cast<DWORD>(Type) >= kStageStateCount)
+    return D3DERR_INVALIDCALL;
   *pValue = state_.stageStates[Stage][Type];
   return D3D_OK;
 }
@@ -410,8 +411,8 @@ HRESULT Device::SetStreamSource(UINT StreamNumber, IDirect3DVertexBuffer9* pStre
   return D3D_OK;
 }
 
-HRESULT Device::GetStreamSource(UINT StreamNumber, IDirect3DVertexBuffer9** ppStreamData, UINT* pOffsetInBytes,
-                                UINT* pStride) {
+HRESULT Device::GetStreamSource(UINT StreamNumber, IDirect3DVertexBuffer9** ppStreamData,
+                                UINT* pOffsetInBytes, UINT* pStride) {
   if (StreamNumber >= kStreamCount || !ppStreamData || !pOffsetInBytes || !pStride) return D3DERR_INVALIDCALL;
   const Bindings::Stream& s = bindings_.streams[StreamNumber];
   if (s.buffer) s.buffer->AddRef();
@@ -519,26 +520,26 @@ bool StoreConstants(T (&dest)[N][W], UINT start, const T* data, UINT count, Mask
 
 }  // namespace
 
-#define WINGFALL_CONSTANT_SETTER(Name, Array, Type, Width, MaskField)                                         \
-  HRESULT Device::Name(UINT StartRegister, const Type* pConstantData, UINT Count) {                           \
-    bool changed = false;                                                                                     \
-    if (!StoreConstants(state_.Array, StartRegister, pConstantData, Count,                                    \
-                        recording_ ? &recording_->mask().MaskField : nullptr, &changed)) {                    \
-      return D3DERR_INVALIDCALL;                                                                              \
-    }                                                                                                         \
-    if (changed) {                                                                                            \
-      FlushPending();                                                                                         \
-      std::memcpy(state_.Array[StartRegister], pConstantData, sizeof(Type) * (Width) * Count);                \
-    }                                                                                                         \
-    return D3D_OK;                                                                                            \
+#define WINGFALL_CONSTANT_SETTER(Name, Array, Type, Width, MaskField)                        \
+  HRESULT Device::Name(UINT StartRegister, const Type* pConstantData, UINT Count) {          \
+    bool changed = false;                                                                    \
+    if (!StoreConstants(state_.Array, StartRegister, pConstantData, Count,                   \
+                        recording_ ? &recording_->mask().MaskField : nullptr, &changed)) {   \
+      return D3DERR_INVALIDCALL;                                                             \
+    }                                                                                        \
+    if (changed) {                                                                           \
+      FlushPending();                                                                        \
+      std::memcpy(state_.Array[StartRegister], pConstantData, sizeof(Type) * (Width)*Count); \
+    }                                                                                        \
+    return D3D_OK;                                                                           \
   }
 
-#define WINGFALL_CONSTANT_GETTER(Name, Array, Type, Width)                                                    \
-  HRESULT Device::Name(UINT StartRegister, Type* pConstantData, UINT Count) {                                 \
-    constexpr UINT n = sizeof(state_.Array) / sizeof(state_.Array[0]);                                        \
-    if (!pConstantData || StartRegister > n || Count > n - StartRegister) return D3DERR_INVALIDCALL;          \
-    std::memcpy(pConstantData, state_.Array[StartRegister], sizeof(Type) * (Width) * Count);                  \
-    return D3D_OK;                                                                                            \
+#define WINGFALL_CONSTANT_GETTER(Name, Array, Type, Width)                                           \
+  HRESULT Device::Name(UINT StartRegister, Type* pConstantData, UINT Count) {                        \
+    constexpr UINT n = sizeof(state_.Array) / sizeof(state_.Array[0]);                               \
+    if (!pConstantData || StartRegister > n || Count > n - StartRegister) return D3DERR_INVALIDCALL; \
+    std::memcpy(pConstantData, state_.Array[StartRegister], sizeof(Type) * (Width)*Count);           \
+    return D3D_OK;                                                                                   \
   }
 
 WINGFALL_CONSTANT_SETTER(SetVertexShaderConstantF, vsConstF, float, 4, vsConstF)

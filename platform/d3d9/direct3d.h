@@ -19,12 +19,13 @@ class Direct3D9 final : public ComObject<IDirect3D9> {
   UINT GetAdapterModeCount(UINT Adapter, D3DFORMAT Format) override;
   HRESULT EnumAdapterModes(UINT Adapter, D3DFORMAT Format, UINT Mode, D3DDISPLAYMODE* pMode) override;
   HRESULT GetAdapterDisplayMode(UINT Adapter, D3DDISPLAYMODE* pMode) override;
-  HRESULT CheckDeviceType(UINT Adapter, D3DDEVTYPE DevType, D3DFORMAT AdapterFormat, D3DFORMAT BackBufferFormat,
-                          BOOL bWindowed) override;
+  HRESULT CheckDeviceType(UINT Adapter, D3DDEVTYPE DevType, D3DFORMAT AdapterFormat,
+                          D3DFORMAT BackBufferFormat, BOOL bWindowed) override;
   HRESULT CheckDeviceFormat(UINT Adapter, D3DDEVTYPE DeviceType, D3DFORMAT AdapterFormat, DWORD Usage,
                             D3DRESOURCETYPE RType, D3DFORMAT CheckFormat) override;
-  HRESULT CheckDeviceMultiSampleType(UINT Adapter, D3DDEVTYPE DeviceType, D3DFORMAT SurfaceFormat, BOOL Windowed,
-                                     D3DMULTISAMPLE_TYPE MultiSampleType, DWORD* pQualityLevels) override;
+  HRESULT CheckDeviceMultiSampleType(UINT Adapter, D3DDEVTYPE DeviceType, D3DFORMAT SurfaceFormat,
+                                     BOOL Windowed, D3DMULTISAMPLE_TYPE MultiSampleType,
+                                     DWORD* pQualityLevels) override;
   HRESULT CheckDepthStencilMatch(UINT Adapter, D3DDEVTYPE DeviceType, D3DFORMAT AdapterFormat,
                                  D3DFORMAT RenderTargetFormat, D3DFORMAT DepthStencilFormat) override;
   HRESULT CheckDeviceFormatConversion(UINT Adapter, D3DDEVTYPE DeviceType, D3DFORMAT SourceFormat,
@@ -38,7 +39,8 @@ class Direct3D9 final : public ComObject<IDirect3D9> {
 
 // The capabilities every device of the layer reports.
 void FillCaps(D3DDEVTYPE type, D3DCAPS9* caps);
-// The desktop's mode (without a display: 800 x 600 at 60 Hz, X8R8G8B8).
+// The desktop's mode. The null backend has no desktop: 800 x 600 at 60 Hz,
+// X8R8G8B8 (the OpenGL backend will report the real one).
 D3DDISPLAYMODE DesktopMode();
 
 }  // namespace platform::d3d9

@@ -39,7 +39,6 @@ class DeviceChild {
 
 // SetPrivateData and friends: blobs or (D3DSPD_IUNKNOWN) interface pointers
 // kept under a GUID.
-#define D3DSPD_IUNKNOWN 0x00000001L
 
 class PrivateData {
  public:
@@ -71,7 +70,9 @@ class Resource : public ComObject<Interface>, public DeviceChild {
   HRESULT SetPrivateData(REFGUID guid, const void* data, DWORD size, DWORD flags) override {
     return private_.Set(guid, data, size, flags);
   }
-  HRESULT GetPrivateData(REFGUID guid, void* data, DWORD* size) override { return private_.Get(guid, data, size); }
+  HRESULT GetPrivateData(REFGUID guid, void* data, DWORD* size) override {
+    return private_.Get(guid, data, size);
+  }
   HRESULT FreePrivateData(REFGUID guid) override { return private_.Free(guid); }
   DWORD SetPriority(DWORD priority) override {
     const DWORD old = priority_;

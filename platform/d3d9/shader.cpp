@@ -45,7 +45,9 @@ HRESULT VertexShader::QueryInterface(REFIID riid, void** ppv) {
   return AnswerQuery(static_cast<IDirect3DVertexShader9*>(this), riid, ppv, {&IID_IDirect3DVertexShader9});
 }
 
-HRESULT VertexShader::GetFunction(void* pData, UINT* pSizeOfData) { return CopyFunction(tokens_, pData, pSizeOfData); }
+HRESULT VertexShader::GetFunction(void* pData, UINT* pSizeOfData) {
+  return CopyFunction(tokens_, pData, pSizeOfData);
+}
 
 PixelShader::PixelShader(Device* device, std::vector<DWORD> tokens)
     : DeviceChild(device), tokens_(std::move(tokens)) {}
@@ -54,13 +56,16 @@ HRESULT PixelShader::QueryInterface(REFIID riid, void** ppv) {
   return AnswerQuery(static_cast<IDirect3DPixelShader9*>(this), riid, ppv, {&IID_IDirect3DPixelShader9});
 }
 
-HRESULT PixelShader::GetFunction(void* pData, UINT* pSizeOfData) { return CopyFunction(tokens_, pData, pSizeOfData); }
+HRESULT PixelShader::GetFunction(void* pData, UINT* pSizeOfData) {
+  return CopyFunction(tokens_, pData, pSizeOfData);
+}
 
 VertexDeclaration::VertexDeclaration(Device* device, std::vector<D3DVERTEXELEMENT9> elements)
     : DeviceChild(device), elements_(std::move(elements)) {}
 
 HRESULT VertexDeclaration::QueryInterface(REFIID riid, void** ppv) {
-  return AnswerQuery(static_cast<IDirect3DVertexDeclaration9*>(this), riid, ppv, {&IID_IDirect3DVertexDeclaration9});
+  return AnswerQuery(static_cast<IDirect3DVertexDeclaration9*>(this), riid, ppv,
+                     {&IID_IDirect3DVertexDeclaration9});
 }
 
 HRESULT VertexDeclaration::GetDeclaration(D3DVERTEXELEMENT9* pElement, UINT* pNumElements) {

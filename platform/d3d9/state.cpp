@@ -20,7 +20,8 @@ D3DMATRIX MultiplyMatrices(const D3DMATRIX& a, const D3DMATRIX& b) {
   D3DMATRIX r;
   for (int i = 0; i < 4; ++i) {
     for (int j = 0; j < 4; ++j) {
-      r.m[i][j] = a.m[i][0] * b.m[0][j] + a.m[i][1] * b.m[1][j] + a.m[i][2] * b.m[2][j] + a.m[i][3] * b.m[3][j];
+      r.m[i][j] =
+          a.m[i][0] * b.m[0][j] + a.m[i][1] * b.m[1][j] + a.m[i][2] * b.m[2][j] + a.m[i][3] * b.m[3][j];
     }
   }
   return r;
@@ -164,16 +165,34 @@ void SetDefaultState(DeviceState& s, bool autoDepth) {
 UINT FvfStride(DWORD fvf) {
   UINT size = 0;
   switch (fvf & D3DFVF_POSITION_MASK) {
-    case 0: break;
-    case D3DFVF_XYZ: size = 12; break;
-    case D3DFVF_XYZRHW: size = 16; break;
-    case D3DFVF_XYZW: size = 16; break;
-    case D3DFVF_XYZB1: size = 16; break;
-    case D3DFVF_XYZB2: size = 20; break;
-    case D3DFVF_XYZB3: size = 24; break;
-    case D3DFVF_XYZB4: size = 28; break;
-    case D3DFVF_XYZB5: size = 32; break;
-    default: return 0;
+    case 0:
+      break;
+    case D3DFVF_XYZ:
+      size = 12;
+      break;
+    case D3DFVF_XYZRHW:
+      size = 16;
+      break;
+    case D3DFVF_XYZW:
+      size = 16;
+      break;
+    case D3DFVF_XYZB1:
+      size = 16;
+      break;
+    case D3DFVF_XYZB2:
+      size = 20;
+      break;
+    case D3DFVF_XYZB3:
+      size = 24;
+      break;
+    case D3DFVF_XYZB4:
+      size = 28;
+      break;
+    case D3DFVF_XYZB5:
+      size = 32;
+      break;
+    default:
+      return 0;
   }
   if (fvf & D3DFVF_NORMAL) size += 12;
   if (fvf & D3DFVF_PSIZE) size += 4;
@@ -182,10 +201,18 @@ UINT FvfStride(DWORD fvf) {
   const UINT texCount = (fvf & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT;
   for (UINT i = 0; i < texCount && i < 8; ++i) {
     switch ((fvf >> (16 + 2 * i)) & 3) {
-      case D3DFVF_TEXTUREFORMAT1: size += 4; break;
-      case D3DFVF_TEXTUREFORMAT2: size += 8; break;
-      case D3DFVF_TEXTUREFORMAT3: size += 12; break;
-      case D3DFVF_TEXTUREFORMAT4: size += 16; break;
+      case D3DFVF_TEXTUREFORMAT1:
+        size += 4;
+        break;
+      case D3DFVF_TEXTUREFORMAT2:
+        size += 8;
+        break;
+      case D3DFVF_TEXTUREFORMAT3:
+        size += 12;
+        break;
+      case D3DFVF_TEXTUREFORMAT4:
+        size += 16;
+        break;
     }
   }
   return size;
@@ -193,13 +220,19 @@ UINT FvfStride(DWORD fvf) {
 
 UINT VerticesForPrimitives(D3DPRIMITIVETYPE type, UINT count) {
   switch (type) {
-    case D3DPT_POINTLIST: return count;
-    case D3DPT_LINELIST: return count * 2;
-    case D3DPT_LINESTRIP: return count + 1;
-    case D3DPT_TRIANGLELIST: return count * 3;
+    case D3DPT_POINTLIST:
+      return count;
+    case D3DPT_LINELIST:
+      return count * 2;
+    case D3DPT_LINESTRIP:
+      return count + 1;
+    case D3DPT_TRIANGLELIST:
+      return count * 3;
     case D3DPT_TRIANGLESTRIP:
-    case D3DPT_TRIANGLEFAN: return count + 2;
-    default: return 0;
+    case D3DPT_TRIANGLEFAN:
+      return count + 2;
+    default:
+      return 0;
   }
 }
 
@@ -210,7 +243,8 @@ UINT FormatBytes(D3DFORMAT format) {
     case D3DFMT_P8:
     case D3DFMT_R3G3B2:
     case D3DFMT_A4L4:
-    case D3DFMT_S8_LOCKABLE: return 1;
+    case D3DFMT_S8_LOCKABLE:
+      return 1;
     case D3DFMT_R5G6B5:
     case D3DFMT_X1R5G5B5:
     case D3DFMT_A1R5G5B5:
@@ -225,8 +259,10 @@ UINT FormatBytes(D3DFORMAT format) {
     case D3DFMT_R16F:
     case D3DFMT_D16:
     case D3DFMT_D16_LOCKABLE:
-    case D3DFMT_D15S1: return 2;
-    case D3DFMT_R8G8B8: return 3;
+    case D3DFMT_D15S1:
+      return 2;
+    case D3DFMT_R8G8B8:
+      return 3;
     case D3DFMT_A8R8G8B8:
     case D3DFMT_X8R8G8B8:
     case D3DFMT_A8B8G8R8:
@@ -246,13 +282,17 @@ UINT FormatBytes(D3DFORMAT format) {
     case D3DFMT_D24X4S4:
     case D3DFMT_D32F_LOCKABLE:
     case D3DFMT_D24FS8:
-    case D3DFMT_D32_LOCKABLE: return 4;
+    case D3DFMT_D32_LOCKABLE:
+      return 4;
     case D3DFMT_A16B16G16R16:
     case D3DFMT_A16B16G16R16F:
     case D3DFMT_G32R32F:
-    case D3DFMT_Q16W16V16U16: return 8;
-    case D3DFMT_A32B32G32R32F: return 16;
-    default: return 0;
+    case D3DFMT_Q16W16V16U16:
+      return 8;
+    case D3DFMT_A32B32G32R32F:
+      return 16;
+    default:
+      return 0;
   }
 }
 
@@ -268,8 +308,10 @@ bool IsDepthFormat(D3DFORMAT format) {
     case D3DFMT_D32F_LOCKABLE:
     case D3DFMT_D24FS8:
     case D3DFMT_D32_LOCKABLE:
-    case D3DFMT_S8_LOCKABLE: return true;
-    default: return false;
+    case D3DFMT_S8_LOCKABLE:
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -279,8 +321,10 @@ bool HasStencil(D3DFORMAT format) {
     case D3DFMT_D24S8:
     case D3DFMT_D24X4S4:
     case D3DFMT_D24FS8:
-    case D3DFMT_S8_LOCKABLE: return true;
-    default: return false;
+    case D3DFMT_S8_LOCKABLE:
+      return true;
+    default:
+      return false;
   }
 }
 

@@ -7,37 +7,120 @@
 namespace platform::d3d9 {
 namespace {
 
-constexpr D3DRENDERSTATETYPE kPixelRenderStates[] = {
-    D3DRS_ZENABLE, D3DRS_FILLMODE, D3DRS_SHADEMODE, D3DRS_ZWRITEENABLE, D3DRS_ALPHATESTENABLE, D3DRS_LASTPIXEL,
-    D3DRS_SRCBLEND, D3DRS_DESTBLEND, D3DRS_ZFUNC, D3DRS_ALPHAREF, D3DRS_ALPHAFUNC, D3DRS_DITHERENABLE,
-    D3DRS_FOGSTART, D3DRS_FOGEND, D3DRS_FOGDENSITY, D3DRS_ALPHABLENDENABLE, D3DRS_DEPTHBIAS, D3DRS_STENCILENABLE,
-    D3DRS_STENCILFAIL, D3DRS_STENCILZFAIL, D3DRS_STENCILPASS, D3DRS_STENCILFUNC, D3DRS_STENCILREF,
-    D3DRS_STENCILMASK, D3DRS_STENCILWRITEMASK, D3DRS_TEXTUREFACTOR, D3DRS_WRAP0, D3DRS_WRAP1, D3DRS_WRAP2,
-    D3DRS_WRAP3, D3DRS_WRAP4, D3DRS_WRAP5, D3DRS_WRAP6, D3DRS_WRAP7, D3DRS_WRAP8, D3DRS_WRAP9, D3DRS_WRAP10,
-    D3DRS_WRAP11, D3DRS_WRAP12, D3DRS_WRAP13, D3DRS_WRAP14, D3DRS_WRAP15, D3DRS_COLORWRITEENABLE, D3DRS_BLENDOP,
-    D3DRS_SCISSORTESTENABLE, D3DRS_SLOPESCALEDEPTHBIAS, D3DRS_ANTIALIASEDLINEENABLE, D3DRS_TWOSIDEDSTENCILMODE,
-    D3DRS_CCW_STENCILFAIL, D3DRS_CCW_STENCILZFAIL, D3DRS_CCW_STENCILPASS, D3DRS_CCW_STENCILFUNC,
-    D3DRS_COLORWRITEENABLE1, D3DRS_COLORWRITEENABLE2, D3DRS_COLORWRITEENABLE3, D3DRS_BLENDFACTOR,
-    D3DRS_SRGBWRITEENABLE, D3DRS_SEPARATEALPHABLENDENABLE, D3DRS_SRCBLENDALPHA, D3DRS_DESTBLENDALPHA,
-    D3DRS_BLENDOPALPHA};
+constexpr D3DRENDERSTATETYPE kPixelRenderStates[] = {D3DRS_ZENABLE,
+                                                     D3DRS_FILLMODE,
+                                                     D3DRS_SHADEMODE,
+                                                     D3DRS_ZWRITEENABLE,
+                                                     D3DRS_ALPHATESTENABLE,
+                                                     D3DRS_LASTPIXEL,
+                                                     D3DRS_SRCBLEND,
+                                                     D3DRS_DESTBLEND,
+                                                     D3DRS_ZFUNC,
+                                                     D3DRS_ALPHAREF,
+                                                     D3DRS_ALPHAFUNC,
+                                                     D3DRS_DITHERENABLE,
+                                                     D3DRS_FOGSTART,
+                                                     D3DRS_FOGEND,
+                                                     D3DRS_FOGDENSITY,
+                                                     D3DRS_ALPHABLENDENABLE,
+                                                     D3DRS_DEPTHBIAS,
+                                                     D3DRS_STENCILENABLE,
+                                                     D3DRS_STENCILFAIL,
+                                                     D3DRS_STENCILZFAIL,
+                                                     D3DRS_STENCILPASS,
+                                                     D3DRS_STENCILFUNC,
+                                                     D3DRS_STENCILREF,
+                                                     D3DRS_STENCILMASK,
+                                                     D3DRS_STENCILWRITEMASK,
+                                                     D3DRS_TEXTUREFACTOR,
+                                                     D3DRS_WRAP0,
+                                                     D3DRS_WRAP1,
+                                                     D3DRS_WRAP2,
+                                                     D3DRS_WRAP3,
+                                                     D3DRS_WRAP4,
+                                                     D3DRS_WRAP5,
+                                                     D3DRS_WRAP6,
+                                                     D3DRS_WRAP7,
+                                                     D3DRS_WRAP8,
+                                                     D3DRS_WRAP9,
+                                                     D3DRS_WRAP10,
+                                                     D3DRS_WRAP11,
+                                                     D3DRS_WRAP12,
+                                                     D3DRS_WRAP13,
+                                                     D3DRS_WRAP14,
+                                                     D3DRS_WRAP15,
+                                                     D3DRS_COLORWRITEENABLE,
+                                                     D3DRS_BLENDOP,
+                                                     D3DRS_SCISSORTESTENABLE,
+                                                     D3DRS_SLOPESCALEDEPTHBIAS,
+                                                     D3DRS_ANTIALIASEDLINEENABLE,
+                                                     D3DRS_TWOSIDEDSTENCILMODE,
+                                                     D3DRS_CCW_STENCILFAIL,
+                                                     D3DRS_CCW_STENCILZFAIL,
+                                                     D3DRS_CCW_STENCILPASS,
+                                                     D3DRS_CCW_STENCILFUNC,
+                                                     D3DRS_COLORWRITEENABLE1,
+                                                     D3DRS_COLORWRITEENABLE2,
+                                                     D3DRS_COLORWRITEENABLE3,
+                                                     D3DRS_BLENDFACTOR,
+                                                     D3DRS_SRGBWRITEENABLE,
+                                                     D3DRS_SEPARATEALPHABLENDENABLE,
+                                                     D3DRS_SRCBLENDALPHA,
+                                                     D3DRS_DESTBLENDALPHA,
+                                                     D3DRS_BLENDOPALPHA};
 
-constexpr D3DRENDERSTATETYPE kVertexRenderStates[] = {
-    D3DRS_CULLMODE, D3DRS_FOGENABLE, D3DRS_FOGCOLOR, D3DRS_FOGTABLEMODE, D3DRS_FOGSTART, D3DRS_FOGEND,
-    D3DRS_FOGDENSITY, D3DRS_RANGEFOGENABLE, D3DRS_AMBIENT, D3DRS_COLORVERTEX, D3DRS_FOGVERTEXMODE,
-    D3DRS_CLIPPING, D3DRS_LIGHTING, D3DRS_LOCALVIEWER, D3DRS_EMISSIVEMATERIALSOURCE,
-    D3DRS_AMBIENTMATERIALSOURCE, D3DRS_DIFFUSEMATERIALSOURCE, D3DRS_SPECULARMATERIALSOURCE, D3DRS_VERTEXBLEND,
-    D3DRS_CLIPPLANEENABLE, D3DRS_POINTSIZE, D3DRS_POINTSIZE_MIN, D3DRS_POINTSPRITEENABLE, D3DRS_POINTSCALEENABLE,
-    D3DRS_POINTSCALE_A, D3DRS_POINTSCALE_B, D3DRS_POINTSCALE_C, D3DRS_MULTISAMPLEANTIALIAS,
-    D3DRS_MULTISAMPLEMASK, D3DRS_PATCHEDGESTYLE, D3DRS_POINTSIZE_MAX, D3DRS_INDEXEDVERTEXBLENDENABLE,
-    D3DRS_TWEENFACTOR, D3DRS_POSITIONDEGREE, D3DRS_NORMALDEGREE, D3DRS_MINTESSELLATIONLEVEL,
-    D3DRS_MAXTESSELLATIONLEVEL, D3DRS_ADAPTIVETESS_X, D3DRS_ADAPTIVETESS_Y, D3DRS_ADAPTIVETESS_Z,
-    D3DRS_ADAPTIVETESS_W, D3DRS_ENABLEADAPTIVETESSELLATION, D3DRS_NORMALIZENORMALS, D3DRS_SPECULARENABLE,
-    D3DRS_SHADEMODE};
+constexpr D3DRENDERSTATETYPE kVertexRenderStates[] = {D3DRS_CULLMODE,
+                                                      D3DRS_FOGENABLE,
+                                                      D3DRS_FOGCOLOR,
+                                                      D3DRS_FOGTABLEMODE,
+                                                      D3DRS_FOGSTART,
+                                                      D3DRS_FOGEND,
+                                                      D3DRS_FOGDENSITY,
+                                                      D3DRS_RANGEFOGENABLE,
+                                                      D3DRS_AMBIENT,
+                                                      D3DRS_COLORVERTEX,
+                                                      D3DRS_FOGVERTEXMODE,
+                                                      D3DRS_CLIPPING,
+                                                      D3DRS_LIGHTING,
+                                                      D3DRS_LOCALVIEWER,
+                                                      D3DRS_EMISSIVEMATERIALSOURCE,
+                                                      D3DRS_AMBIENTMATERIALSOURCE,
+                                                      D3DRS_DIFFUSEMATERIALSOURCE,
+                                                      D3DRS_SPECULARMATERIALSOURCE,
+                                                      D3DRS_VERTEXBLEND,
+                                                      D3DRS_CLIPPLANEENABLE,
+                                                      D3DRS_POINTSIZE,
+                                                      D3DRS_POINTSIZE_MIN,
+                                                      D3DRS_POINTSPRITEENABLE,
+                                                      D3DRS_POINTSCALEENABLE,
+                                                      D3DRS_POINTSCALE_A,
+                                                      D3DRS_POINTSCALE_B,
+                                                      D3DRS_POINTSCALE_C,
+                                                      D3DRS_MULTISAMPLEANTIALIAS,
+                                                      D3DRS_MULTISAMPLEMASK,
+                                                      D3DRS_PATCHEDGESTYLE,
+                                                      D3DRS_POINTSIZE_MAX,
+                                                      D3DRS_INDEXEDVERTEXBLENDENABLE,
+                                                      D3DRS_TWEENFACTOR,
+                                                      D3DRS_POSITIONDEGREE,
+                                                      D3DRS_NORMALDEGREE,
+                                                      D3DRS_MINTESSELLATIONLEVEL,
+                                                      D3DRS_MAXTESSELLATIONLEVEL,
+                                                      D3DRS_ADAPTIVETESS_X,
+                                                      D3DRS_ADAPTIVETESS_Y,
+                                                      D3DRS_ADAPTIVETESS_Z,
+                                                      D3DRS_ADAPTIVETESS_W,
+                                                      D3DRS_ENABLEADAPTIVETESSELLATION,
+                                                      D3DRS_NORMALIZENORMALS,
+                                                      D3DRS_SPECULARENABLE,
+                                                      D3DRS_SHADEMODE};
 
 // The API's sampler number of a slot (the inverse of SamplerSlot).
 DWORD SamplerOfSlot(DWORD slot) { return slot < 16 ? slot : D3DDMAPSAMPLER + (slot - 16); }
 
-bool IsVertexStageState(DWORD type) { return type == D3DTSS_TEXCOORDINDEX || type == D3DTSS_TEXTURETRANSFORMFLAGS; }
+bool IsVertexStageState(DWORD type) {
+  return type == D3DTSS_TEXCOORDINDEX || type == D3DTSS_TEXTURETRANSFORMFLAGS;
+}
 
 }  // namespace
 
@@ -152,11 +235,16 @@ void Device::ApplySnapshot(const Snapshot& in, const StateMask& mask) {
     if (!mask.transforms[t]) continue;
     D3DMATRIX m;
     const D3DTRANSFORMSTATETYPE type = static_cast<D3DTRANSFORMSTATETYPE>(t);
-    if (t == D3DTS_VIEW) m = s.view;
-    else if (t == D3DTS_PROJECTION) m = s.projection;
-    else if (t >= D3DTS_TEXTURE0 && t <= D3DTS_TEXTURE7) m = s.textureTransforms[t - D3DTS_TEXTURE0];
-    else if (t >= 256) m = s.world[t - 256];
-    else continue;
+    if (t == D3DTS_VIEW)
+      m = s.view;
+    else if (t == D3DTS_PROJECTION)
+      m = s.projection;
+    else if (t >= D3DTS_TEXTURE0 && t <= D3DTS_TEXTURE7)
+      m = s.textureTransforms[t - D3DTS_TEXTURE0];
+    else if (t >= 256)
+      m = s.world[t - 256];
+    else
+      continue;
     SetTransform(type, &m);
   }
   for (DWORD i = 0; i < kStreamCount; ++i) {
@@ -217,10 +305,17 @@ HRESULT Device::CreateStateBlock(D3DSTATEBLOCKTYPE Type, IDirect3DStateBlock9** 
   if (recording_) return D3DERR_INVALIDCALL;
   StateMask mask;
   switch (Type) {
-    case D3DSBT_ALL: mask.SetAll(); break;
-    case D3DSBT_PIXELSTATE: mask.SetPixelStates(); break;
-    case D3DSBT_VERTEXSTATE: mask.SetVertexStates(); break;
-    default: return D3DERR_INVALIDCALL;
+    case D3DSBT_ALL:
+      mask.SetAll();
+      break;
+    case D3DSBT_PIXELSTATE:
+      mask.SetPixelStates();
+      break;
+    case D3DSBT_VERTEXSTATE:
+      mask.SetVertexStates();
+      break;
+    default:
+      return D3DERR_INVALIDCALL;
   }
   StateBlock* block = new StateBlock(this, mask);
   block->Capture();

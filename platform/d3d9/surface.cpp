@@ -61,7 +61,8 @@ void Surface::Resize(UINT width, UINT height, ResourceId id) {
   desc_.Width = width;
   desc_.Height = height;
   id_ = id;
-  if (!memory_.empty()) memory_.assign(static_cast<std::size_t>(width) * height * FormatBytes(desc_.Format), 0);
+  if (!memory_.empty())
+    memory_.assign(static_cast<std::size_t>(width) * height * FormatBytes(desc_.Format), 0);
 }
 
 HRESULT Surface::LockRect(D3DLOCKED_RECT* pLockedRect, const RECT* pRect, DWORD Flags) {
@@ -80,7 +81,8 @@ HRESULT Surface::LockRect(D3DLOCKED_RECT* pLockedRect, const RECT* pRect, DWORD 
   if (memory_.empty()) memory_.assign(static_cast<std::size_t>(desc_.Width) * desc_.Height * bpp, 0);
   const UINT pitch = desc_.Width * bpp;
   pLockedRect->Pitch = static_cast<INT>(pitch);
-  pLockedRect->pBits = memory_.data() + static_cast<std::size_t>(r.top) * pitch + static_cast<std::size_t>(r.left) * bpp;
+  pLockedRect->pBits =
+      memory_.data() + static_cast<std::size_t>(r.top) * pitch + static_cast<std::size_t>(r.left) * bpp;
   locked_ = true;
   return D3D_OK;
 }

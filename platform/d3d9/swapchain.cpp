@@ -19,7 +19,8 @@ HRESULT SwapChain::GetFrontBufferData(IDirect3DSurface9* pDestSurface) {
   return device_->GetFrontBufferData(0, pDestSurface);
 }
 
-HRESULT SwapChain::GetBackBuffer(UINT iBackBuffer, D3DBACKBUFFER_TYPE Type, IDirect3DSurface9** ppBackBuffer) {
+HRESULT SwapChain::GetBackBuffer(UINT iBackBuffer, D3DBACKBUFFER_TYPE Type,
+                                 IDirect3DSurface9** ppBackBuffer) {
   if (!device_) return D3DERR_INVALIDCALL;
   return device_->GetBackBuffer(0, iBackBuffer, Type, ppBackBuffer);
 }

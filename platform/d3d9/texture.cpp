@@ -10,7 +10,7 @@ namespace platform::d3d9 {
 Texture::Texture(Device* device, const TextureDesc& desc, ResourceId id)
     : Resource(device), desc_(desc), id_(id), levels_(desc.levels) {
   for (UINT i = 0; i < desc_.levels; ++i) {
-    const D3DSURFACE_DESC sd{desc_.format, D3DRTYPE_SURFACE, desc_.usage, desc_.pool, D3DMULTISAMPLE_NONE, 0,
+    const D3DSURFACE_DESC sd{desc_.format,  D3DRTYPE_SURFACE, desc_.usage, desc_.pool, D3DMULTISAMPLE_NONE, 0,
                              LevelWidth(i), LevelHeight(i)};
     levels_[i].surface = std::make_unique<Surface>(this, i, sd);
   }
@@ -54,7 +54,8 @@ bool Texture::Lockable() const {
 
 std::vector<BYTE>& Texture::LevelMemory(UINT level) {
   std::vector<BYTE>& m = levels_[level].memory;
-  if (m.empty()) m.assign(static_cast<std::size_t>(LevelWidth(level)) * LevelHeight(level) * FormatBytes(desc_.format), 0);
+  if (m.empty())
+    m.assign(static_cast<std::size_t>(LevelWidth(level)) * LevelHeight(level) * FormatBytes(desc_.format), 0);
   return m;
 }
 
@@ -101,7 +102,8 @@ HRESULT Texture::LockRect(UINT Level, D3DLOCKED_RECT* pLockedRect, const RECT* p
   const UINT pitch = LevelWidth(Level) * bpp;
   BYTE* base = LevelMemory(Level).data();
   pLockedRect->Pitch = static_cast<INT>(pitch);
-  pLockedRect->pBits = base + static_cast<std::size_t>(r.top) * pitch + static_cast<std::size_t>(r.left) * bpp;
+  pLockedRect->pBits =
+      base + static_cast<std::size_t>(r.top) * pitch + static_cast<std::size_t>(r.left) * bpp;
   l.locked = true;
   l.lockRect = r;
   l.lockFlags = Flags;

@@ -132,8 +132,8 @@ class Font final : public ComObject<ID3DXFont> {
                 D3DCOLOR Color) override {
     if (!pString) return 0;
     const std::size_t n = Count < 0 ? std::strlen(pString) : static_cast<std::size_t>(Count);
-    return Lay(pSprite, std::string(pString, n), CountLines(pString, n, Format), LongestLine(pString, n), pRect,
-               Format, Color);
+    return Lay(pSprite, std::string(pString, n), CountLines(pString, n, Format), LongestLine(pString, n),
+               pRect, Format, Color);
   }
 
   INT DrawTextW(LPD3DXSPRITE pSprite, LPCWSTR pString, INT Count, LPRECT pRect, DWORD Format,
@@ -159,8 +159,8 @@ class Font final : public ComObject<ID3DXFont> {
         utf8 += static_cast<char>(0x80 | (c & 0x3F));
       }
     }
-    return Lay(pSprite, std::move(utf8), CountLines(pString, n, Format), LongestLine(pString, n), pRect, Format,
-               Color);
+    return Lay(pSprite, std::move(utf8), CountLines(pString, n, Format), LongestLine(pString, n), pRect,
+               Format, Color);
   }
 
   HRESULT OnLostDevice() override { return S_OK; }
@@ -177,7 +177,8 @@ class Font final : public ComObject<ID3DXFont> {
       // Without glyph metrics the width is an estimate from the average
       // character width.
       if (rect) {
-        const LONG avg = desc_.Width ? static_cast<LONG>(desc_.Width) : std::max<LONG>(1, LineHeight(desc_) / 2);
+        const LONG avg =
+            desc_.Width ? static_cast<LONG>(desc_.Width) : std::max<LONG>(1, LineHeight(desc_) / 2);
         rect->right = rect->left + static_cast<LONG>(longest) * avg;
         rect->bottom = rect->top + height;
       }
@@ -224,7 +225,8 @@ void ClearTextDraws(ID3DXFont* font) {
 
 }  // namespace platform::d3dx9
 
-HRESULT WINAPI D3DXCreateFontIndirectA(LPDIRECT3DDEVICE9 pDevice, const D3DXFONT_DESCA* pDesc, LPD3DXFONT* ppFont) {
+HRESULT WINAPI D3DXCreateFontIndirectA(LPDIRECT3DDEVICE9 pDevice, const D3DXFONT_DESCA* pDesc,
+                                       LPD3DXFONT* ppFont) {
   if (!pDevice || !pDesc || !ppFont) return D3DERR_INVALIDCALL;
   *ppFont = new platform::d3dx9::Font(pDevice, *pDesc);
   return S_OK;

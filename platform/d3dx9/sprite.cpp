@@ -3,6 +3,7 @@
 // any state change, draw or present, so a state set between two Draw calls
 // applies to the later sprite only (the game sets blending per sprite).
 // Begin/End nest: only the outermost pair saves and restores device state.
+// Sprites are drawn in the order given; the sort flags change nothing.
 #include <d3dx9.h>
 
 #include <cmath>
@@ -33,26 +34,44 @@ static_assert(sizeof(SpriteVertex) == 24);
 constexpr std::size_t kMaxQuadsPerDraw = 65536 / 4;
 
 // The render states Begin sets (and so saves and restores).
-constexpr D3DRENDERSTATETYPE kSpriteRenderStates[] = {
-    D3DRS_ALPHABLENDENABLE, D3DRS_ALPHAFUNC, D3DRS_ALPHAREF, D3DRS_ALPHATESTENABLE, D3DRS_BLENDOP,
-    D3DRS_CLIPPING, D3DRS_CLIPPLANEENABLE, D3DRS_COLORWRITEENABLE, D3DRS_CULLMODE, D3DRS_DESTBLEND,
-    D3DRS_DIFFUSEMATERIALSOURCE, D3DRS_ENABLEADAPTIVETESSELLATION, D3DRS_FILLMODE, D3DRS_FOGENABLE,
-    D3DRS_INDEXEDVERTEXBLENDENABLE, D3DRS_LIGHTING, D3DRS_RANGEFOGENABLE, D3DRS_SEPARATEALPHABLENDENABLE,
-    D3DRS_SHADEMODE, D3DRS_SPECULARENABLE, D3DRS_SRCBLEND, D3DRS_SRGBWRITEENABLE, D3DRS_STENCILENABLE,
-    D3DRS_VERTEXBLEND, D3DRS_WRAP0};
+constexpr D3DRENDERSTATETYPE kSpriteRenderStates[] = {D3DRS_ALPHABLENDENABLE,
+                                                      D3DRS_ALPHAFUNC,
+                                                      D3DRS_ALPHAREF,
+                                                      D3DRS_ALPHATESTENABLE,
+                                                      D3DRS_BLENDOP,
+                                                      D3DRS_CLIPPING,
+                                                      D3DRS_CLIPPLANEENABLE,
+                                                      D3DRS_COLORWRITEENABLE,
+                                                      D3DRS_CULLMODE,
+                                                      D3DRS_DESTBLEND,
+                                                      D3DRS_DIFFUSEMATERIALSOURCE,
+                                                      D3DRS_ENABLEADAPTIVETESSELLATION,
+                                                      D3DRS_FILLMODE,
+                                                      D3DRS_FOGENABLE,
+                                                      D3DRS_INDEXEDVERTEXBLENDENABLE,
+                                                      D3DRS_LIGHTING,
+                                                      D3DRS_RANGEFOGENABLE,
+                                                      D3DRS_SEPARATEALPHABLENDENABLE,
+                                                      D3DRS_SHADEMODE,
+                                                      D3DRS_SPECULARENABLE,
+                                                      D3DRS_SRCBLEND,
+                                                      D3DRS_SRGBWRITEENABLE,
+                                                      D3DRS_STENCILENABLE,
+                                                      D3DRS_VERTEXBLEND,
+                                                      D3DRS_WRAP0};
 
 struct StageState {
   DWORD stage;
   D3DTEXTURESTAGESTATETYPE type;
 };
-constexpr StageState kSpriteStageStates[] = {
-    {0, D3DTSS_COLOROP},       {0, D3DTSS_COLORARG1},     {0, D3DTSS_COLORARG2},
-    {0, D3DTSS_ALPHAOP},       {0, D3DTSS_ALPHAARG1},     {0, D3DTSS_ALPHAARG2},
-    {0, D3DTSS_TEXCOORDINDEX}, {0, D3DTSS_TEXTURETRANSFORMFLAGS}, {1, D3DTSS_COLOROP},
-    {1, D3DTSS_ALPHAOP}};
+constexpr StageState kSpriteStageStates[] = {{0, D3DTSS_COLOROP},       {0, D3DTSS_COLORARG1},
+                                             {0, D3DTSS_COLORARG2},     {0, D3DTSS_ALPHAOP},
+                                             {0, D3DTSS_ALPHAARG1},     {0, D3DTSS_ALPHAARG2},
+                                             {0, D3DTSS_TEXCOORDINDEX}, {0, D3DTSS_TEXTURETRANSFORMFLAGS},
+                                             {1, D3DTSS_COLOROP},       {1, D3DTSS_ALPHAOP}};
 
 constexpr D3DSAMPLERSTATETYPE kSpriteSamplerStates[] = {
-    D3DSAMP_ADDRESSU, D3DSAMP_ADDRESSV, D3DSAMP_MAGFILTER, D3DSAMP_MINFILTER, D3DSAMP_MIPFILTER,
+    D3DSAMP_ADDRESSU,    D3DSAMP_ADDRESSV,      D3DSAMP_MAGFILTER,     D3DSAMP_MINFILTER,  D3DSAMP_MIPFILTER,
     D3DSAMP_MAXMIPLEVEL, D3DSAMP_MAXANISOTROPY, D3DSAMP_MIPMAPLODBIAS, D3DSAMP_SRGBTEXTURE};
 
 constexpr D3DTRANSFORMSTATETYPE kTransforms[] = {D3DTS_WORLD, D3DTS_VIEW, D3DTS_PROJECTION};
@@ -227,8 +246,8 @@ class Sprite final : public ComObject<ID3DXSprite>, public d3d9::PendingBatch {
     if (depth_ == 0 || !pTexture) return D3DERR_INVALIDCALL;
     D3DSURFACE_DESC desc;
     if (FAILED(pTexture->GetLevelDesc(0, &desc))) return D3DERR_INVALIDCALL;
-    const RECT r = pSrcRect ? *pSrcRect
-                            : RECT{0, 0, static_cast<LONG>(desc.Width), static_cast<LONG>(desc.Height)};
+    const RECT r =
+        pSrcRect ? *pSrcRect : RECT{0, 0, static_cast<LONG>(desc.Width), static_cast<LONG>(desc.Height)};
     const float cx = pCenter ? pCenter->x : 0.0f, cy = pCenter ? pCenter->y : 0.0f;
     const float cz = pCenter ? pCenter->z : 0.0f;
     const float px = pPosition ? pPosition->x : 0.0f, py = pPosition ? pPosition->y : 0.0f;
@@ -391,12 +410,16 @@ class Sprite final : public ComObject<ID3DXSprite>, public d3d9::PendingBatch {
     indices_.clear();
     for (UINT q = 0; q < quads; ++q) {
       const WORD b = static_cast<WORD>(q * 4);
-      const WORD quad[6] = {b, static_cast<WORD>(b + 1), static_cast<WORD>(b + 2),
-                            static_cast<WORD>(b + 2), static_cast<WORD>(b + 1), static_cast<WORD>(b + 3)};
+      const WORD quad[6] = {b,
+                            static_cast<WORD>(b + 1),
+                            static_cast<WORD>(b + 2),
+                            static_cast<WORD>(b + 2),
+                            static_cast<WORD>(b + 1),
+                            static_cast<WORD>(b + 3)};
       indices_.insert(indices_.end(), quad, quad + 6);
     }
-    device_->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, quads * 4, quads * 2, indices_.data(), D3DFMT_INDEX16,
-                                    batch_.data(), sizeof(SpriteVertex));
+    device_->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, quads * 4, quads * 2, indices_.data(),
+                                    D3DFMT_INDEX16, batch_.data(), sizeof(SpriteVertex));
     before.Restore(device_, screenSpace);
     DropBatch();
   }

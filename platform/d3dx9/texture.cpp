@@ -6,7 +6,8 @@
 // levels 0 or D3DX_DEFAULT give the full chain (box-filtered). The format
 // comes from the file: with alpha A8R8G8B8, without X8R8G8B8 (alpha reads
 // 1), greyscale L8, greyscale with alpha A8R8G8B8; palettes are expanded.
-// A colour key of 0 is none. On failure the out pointer is left alone.
+// A colour key of 0 is none (with a key, a file without alpha gets
+// A8R8G8B8). On failure the out pointer is left alone.
 #include <d3dx9.h>
 
 #include <algorithm>
@@ -103,7 +104,8 @@ bool Inspect(const BYTE* data, std::size_t size, FileFacts* facts) {
     const UINT compression = Read32(data + 30);
     // 32-bit bitmaps carry alpha only with an alpha mask in a v3+ header.
     bool hasAlpha = false;
-    if (bits == 32 && compression == 3 && headerSize >= 56 && size >= 14 + 56) hasAlpha = Read32(data + 14 + 52) != 0;
+    if (bits == 32 && compression == 3 && headerSize >= 56 && size >= 14 + 56)
+      hasAlpha = Read32(data + 14 + 52) != 0;
     textureFormat = hasAlpha ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8;
     fileFormat = bits <= 8    ? D3DFMT_P8
                  : bits == 16 ? D3DFMT_X1R5G5B5
@@ -187,7 +189,8 @@ void ResampleAxis(const std::vector<float>& src, std::vector<float>& dst, int sr
         taps.push_back({EdgeIndex(i, srcLen, mirror), static_cast<float>(w)});
         total += w;
       }
-      if (taps.empty()) taps.push_back({EdgeIndex(static_cast<int>(std::lround(center)), srcLen, mirror), 1.0f});
+      if (taps.empty())
+        taps.push_back({EdgeIndex(static_cast<int>(std::lround(center)), srcLen, mirror), 1.0f});
       if (total > 0.0) {
         for (Tap& t : taps) t.weight = static_cast<float>(t.weight / total);
       }
@@ -218,18 +221,19 @@ Image Resample(const Image& src, UINT width, UINT height, DWORD filter) {
     const UINT w = std::min(width, src.width), h = std::min(height, src.height);
     for (UINT y = 0; y < h; ++y) {
       std::memcpy(out.rgba.data() + static_cast<std::size_t>(y) * width * 4,
-                  src.rgba.data() + static_cast<std::size_t>(y) * src.width * 4, static_cast<std::size_t>(w) * 4);
+                  src.rgba.data() + static_cast<std::size_t>(y) * src.width * 4,
+                  static_cast<std::size_t>(w) * 4);
     }
     return out;
   }
   const bool point = kind == D3DX_FILTER_POINT;
   std::vector<float> a(src.rgba.begin(), src.rgba.end());
   std::vector<float> b(static_cast<std::size_t>(width) * src.height * 4);
-  ResampleAxis(a, b, static_cast<int>(src.width), static_cast<int>(width), static_cast<int>(src.height), true, point,
-               (filter & D3DX_FILTER_MIRROR_U) != 0);
+  ResampleAxis(a, b, static_cast<int>(src.width), static_cast<int>(width), static_cast<int>(src.height), true,
+               point, (filter & D3DX_FILTER_MIRROR_U) != 0);
   std::vector<float> c(static_cast<std::size_t>(width) * height * 4);
-  ResampleAxis(b, c, static_cast<int>(src.height), static_cast<int>(height), static_cast<int>(width), false, point,
-               (filter & D3DX_FILTER_MIRROR_V) != 0);
+  ResampleAxis(b, c, static_cast<int>(src.height), static_cast<int>(height), static_cast<int>(width), false,
+               point, (filter & D3DX_FILTER_MIRROR_V) != 0);
   for (std::size_t i = 0; i < c.size(); ++i) {
     out.rgba[i] = static_cast<BYTE>(std::clamp(std::lround(c[i]), 0L, 255L));
   }
@@ -247,7 +251,9 @@ Image HalfSize(const Image& src) {
       const UINT x0 = std::min(2 * x, src.width - 1), x1 = std::min(2 * x + 1, src.width - 1);
       const UINT y0 = std::min(2 * y, src.height - 1), y1 = std::min(2 * y + 1, src.height - 1);
       for (int c = 0; c < 4; ++c) {
-        auto at = [&](UINT xx, UINT yy) { return src.rgba[(static_cast<std::size_t>(yy) * src.width + xx) * 4 + c]; };
+        auto at = [&](UINT xx, UINT yy) {
+          return src.rgba[(static_cast<std::size_t>(yy) * src.width + xx) * 4 + c];
+        };
         out.rgba[(static_cast<std::size_t>(y) * out.width + x) * 4 + c] =
             static_cast<BYTE>((at(x0, y0) + at(x1, y0) + at(x0, y1) + at(x1, y1) + 2) / 4);
       }
@@ -269,8 +275,10 @@ bool CanStore(D3DFORMAT f) {
     case D3DFMT_X4R4G4B4:
     case D3DFMT_L8:
     case D3DFMT_A8:
-    case D3DFMT_A8L8: return true;
-    default: return false;
+    case D3DFMT_A8L8:
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -296,24 +304,40 @@ void StoreTexel(const BYTE* rgba, D3DFORMAT format, BYTE* out) {
       out[2] = static_cast<BYTE>(b);
       out[3] = static_cast<BYTE>(format == D3DFMT_X8B8G8R8 ? 255 : a);
       break;
-    case D3DFMT_R5G6B5: put16(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3)); break;
-    case D3DFMT_X1R5G5B5: put16(0x8000 | ((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3)); break;
-    case D3DFMT_A1R5G5B5: put16(((a >= 128) << 15) | ((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3)); break;
-    case D3DFMT_A4R4G4B4: put16(((a >> 4) << 12) | ((r >> 4) << 8) | ((g >> 4) << 4) | (b >> 4)); break;
-    case D3DFMT_X4R4G4B4: put16(0xF000 | ((r >> 4) << 8) | ((g >> 4) << 4) | (b >> 4)); break;
-    case D3DFMT_L8: out[0] = static_cast<BYTE>((r * 77 + g * 150 + b * 29 + 128) >> 8); break;
-    case D3DFMT_A8: out[0] = static_cast<BYTE>(a); break;
+    case D3DFMT_R5G6B5:
+      put16(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
+      break;
+    case D3DFMT_X1R5G5B5:
+      put16(0x8000 | ((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3));
+      break;
+    case D3DFMT_A1R5G5B5:
+      put16(((a >= 128) << 15) | ((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3));
+      break;
+    case D3DFMT_A4R4G4B4:
+      put16(((a >> 4) << 12) | ((r >> 4) << 8) | ((g >> 4) << 4) | (b >> 4));
+      break;
+    case D3DFMT_X4R4G4B4:
+      put16(0xF000 | ((r >> 4) << 8) | ((g >> 4) << 4) | (b >> 4));
+      break;
+    case D3DFMT_L8:
+      out[0] = static_cast<BYTE>((r * 77 + g * 150 + b * 29 + 128) >> 8);
+      break;
+    case D3DFMT_A8:
+      out[0] = static_cast<BYTE>(a);
+      break;
     case D3DFMT_A8L8:
       out[0] = static_cast<BYTE>((r * 77 + g * 150 + b * 29 + 128) >> 8);
       out[1] = static_cast<BYTE>(a);
       break;
-    default: break;
+    default:
+      break;
   }
 }
 
 UINT ResolveSize(UINT requested, UINT fromFile) {
   if (requested == 0 || requested == D3DX_DEFAULT) return std::min(NextPowerOfTwo(fromFile), kMaxTextureSize);
-  if (requested == D3DX_DEFAULT_NONPOW2 || requested == D3DX_FROM_FILE) return std::min(fromFile, kMaxTextureSize);
+  if (requested == D3DX_DEFAULT_NONPOW2 || requested == D3DX_FROM_FILE)
+    return std::min(fromFile, kMaxTextureSize);
   return std::min(requested, kMaxTextureSize);
 }
 
@@ -327,13 +351,18 @@ UINT FullChain(UINT w, UINT h) {
   return levels;
 }
 
-HRESULT CreateFromMemory(IDirect3DDevice9* device, const BYTE* data, std::size_t size, UINT width, UINT height,
-                         UINT mipLevels, DWORD usage, D3DFORMAT format, D3DPOOL pool, DWORD filter,
-                         DWORD mipFilter, D3DCOLOR colorKey, D3DXIMAGE_INFO* srcInfo, IDirect3DTexture9** out) {
+HRESULT CreateFromMemory(IDirect3DDevice9* device, const BYTE* data, std::size_t size, UINT width,
+                         UINT height, UINT mipLevels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                         DWORD filter, DWORD mipFilter, D3DCOLOR colorKey, D3DXIMAGE_INFO* srcInfo,
+                         IDirect3DTexture9** out) {
   if (!device || !out || !data) return D3DERR_INVALIDCALL;
   FileFacts facts;
   if (!Inspect(data, size, &facts)) return D3DXERR_INVALIDDATA;
-  if (format == D3DFMT_UNKNOWN || format == D3DFMT_FROM_FILE) format = facts.textureFormat;
+  if (format == D3DFMT_UNKNOWN || format == D3DFMT_FROM_FILE) {
+    format = facts.textureFormat;
+    // Keyed texels turn transparent, so a keyed image needs an alpha channel.
+    if (colorKey != 0 && (format == D3DFMT_X8R8G8B8 || format == D3DFMT_L8)) format = D3DFMT_A8R8G8B8;
+  }
   if (!CanStore(format)) return D3DERR_NOTAVAILABLE;
 
   Image image;
@@ -390,10 +419,12 @@ HRESULT CreateFromMemory(IDirect3DDevice9* device, const BYTE* data, std::size_t
 
 using platform::d3dx9::CreateFromMemory;
 
-HRESULT WINAPI D3DXGetImageInfoFromFileInMemory(LPCVOID pSrcData, UINT SrcDataSize, D3DXIMAGE_INFO* pSrcInfo) {
+HRESULT WINAPI D3DXGetImageInfoFromFileInMemory(LPCVOID pSrcData, UINT SrcDataSize,
+                                                D3DXIMAGE_INFO* pSrcInfo) {
   if (!pSrcData || !pSrcInfo) return D3DERR_INVALIDCALL;
   platform::d3dx9::FileFacts facts;
-  if (!platform::d3dx9::Inspect(static_cast<const BYTE*>(pSrcData), SrcDataSize, &facts)) return D3DXERR_INVALIDDATA;
+  if (!platform::d3dx9::Inspect(static_cast<const BYTE*>(pSrcData), SrcDataSize, &facts))
+    return D3DXERR_INVALIDDATA;
   *pSrcInfo = facts.info;
   return D3D_OK;
 }
@@ -409,29 +440,30 @@ HRESULT WINAPI D3DXGetImageInfoFromFileA(LPCSTR pSrcFile, D3DXIMAGE_INFO* pSrcIn
   return D3DXGetImageInfoFromFileInMemory(bytes.data(), static_cast<UINT>(bytes.size()), pSrcInfo);
 }
 
-HRESULT WINAPI D3DXCreateTextureFromFileInMemoryEx(LPDIRECT3DDEVICE9 pDevice, LPCVOID pSrcData, UINT SrcDataSize,
-                                                   UINT Width, UINT Height, UINT MipLevels, DWORD Usage,
-                                                   D3DFORMAT Format, D3DPOOL Pool, DWORD Filter, DWORD MipFilter,
-                                                   D3DCOLOR ColorKey, D3DXIMAGE_INFO* pSrcInfo, PALETTEENTRY*,
+HRESULT WINAPI D3DXCreateTextureFromFileInMemoryEx(LPDIRECT3DDEVICE9 pDevice, LPCVOID pSrcData,
+                                                   UINT SrcDataSize, UINT Width, UINT Height, UINT MipLevels,
+                                                   DWORD Usage, D3DFORMAT Format, D3DPOOL Pool, DWORD Filter,
+                                                   DWORD MipFilter, D3DCOLOR ColorKey,
+                                                   D3DXIMAGE_INFO* pSrcInfo, PALETTEENTRY*,
                                                    LPDIRECT3DTEXTURE9* ppTexture) {
   try {
-    return CreateFromMemory(pDevice, static_cast<const BYTE*>(pSrcData), SrcDataSize, Width, Height, MipLevels,
-                            Usage, Format, Pool, Filter, MipFilter, ColorKey, pSrcInfo, ppTexture);
+    return CreateFromMemory(pDevice, static_cast<const BYTE*>(pSrcData), SrcDataSize, Width, Height,
+                            MipLevels, Usage, Format, Pool, Filter, MipFilter, ColorKey, pSrcInfo, ppTexture);
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
   }
 }
 
-HRESULT WINAPI D3DXCreateTextureFromFileInMemory(LPDIRECT3DDEVICE9 pDevice, LPCVOID pSrcData, UINT SrcDataSize,
-                                                 LPDIRECT3DTEXTURE9* ppTexture) {
+HRESULT WINAPI D3DXCreateTextureFromFileInMemory(LPDIRECT3DDEVICE9 pDevice, LPCVOID pSrcData,
+                                                 UINT SrcDataSize, LPDIRECT3DTEXTURE9* ppTexture) {
   return D3DXCreateTextureFromFileInMemoryEx(pDevice, pSrcData, SrcDataSize, D3DX_DEFAULT, D3DX_DEFAULT,
                                              D3DX_DEFAULT, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_DEFAULT,
                                              D3DX_DEFAULT, 0, nullptr, nullptr, ppTexture);
 }
 
-HRESULT WINAPI D3DXCreateTextureFromFileExA(LPDIRECT3DDEVICE9 pDevice, LPCSTR pSrcFile, UINT Width, UINT Height,
-                                            UINT MipLevels, DWORD Usage, D3DFORMAT Format, D3DPOOL Pool,
-                                            DWORD Filter, DWORD MipFilter, D3DCOLOR ColorKey,
+HRESULT WINAPI D3DXCreateTextureFromFileExA(LPDIRECT3DDEVICE9 pDevice, LPCSTR pSrcFile, UINT Width,
+                                            UINT Height, UINT MipLevels, DWORD Usage, D3DFORMAT Format,
+                                            D3DPOOL Pool, DWORD Filter, DWORD MipFilter, D3DCOLOR ColorKey,
                                             D3DXIMAGE_INFO* pSrcInfo, PALETTEENTRY* pPalette,
                                             LPDIRECT3DTEXTURE9* ppTexture) {
   if (!pDevice || !pSrcFile || !ppTexture) return D3DERR_INVALIDCALL;
@@ -441,12 +473,14 @@ HRESULT WINAPI D3DXCreateTextureFromFileExA(LPDIRECT3DDEVICE9 pDevice, LPCSTR pS
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
   }
-  return D3DXCreateTextureFromFileInMemoryEx(pDevice, bytes.data(), static_cast<UINT>(bytes.size()), Width, Height,
-                                             MipLevels, Usage, Format, Pool, Filter, MipFilter, ColorKey, pSrcInfo,
-                                             pPalette, ppTexture);
+  return D3DXCreateTextureFromFileInMemoryEx(pDevice, bytes.data(), static_cast<UINT>(bytes.size()), Width,
+                                             Height, MipLevels, Usage, Format, Pool, Filter, MipFilter,
+                                             ColorKey, pSrcInfo, pPalette, ppTexture);
 }
 
-HRESULT WINAPI D3DXCreateTextureFromFileA(LPDIRECT3DDEVICE9 pDevice, LPCSTR pSrcFile, LPDIRECT3DTEXTURE9* ppTexture) {
-  return D3DXCreateTextureFromFileExA(pDevice, pSrcFile, D3DX_DEFAULT, D3DX_DEFAULT, D3DX_DEFAULT, 0, D3DFMT_UNKNOWN,
-                                      D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr, nullptr, ppTexture);
+HRESULT WINAPI D3DXCreateTextureFromFileA(LPDIRECT3DDEVICE9 pDevice, LPCSTR pSrcFile,
+                                          LPDIRECT3DTEXTURE9* ppTexture) {
+  return D3DXCreateTextureFromFileExA(pDevice, pSrcFile, D3DX_DEFAULT, D3DX_DEFAULT, D3DX_DEFAULT, 0,
+                                      D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr,
+                                      nullptr, ppTexture);
 }

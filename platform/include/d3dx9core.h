@@ -213,7 +213,8 @@ struct ID3DXFont : public IUnknown {
   virtual BOOL GetTextMetricsA(TEXTMETRICA* pTextMetrics) = 0;
   virtual BOOL GetTextMetricsW(TEXTMETRICW* pTextMetrics) = 0;
   virtual HDC GetDC() = 0;
-  virtual HRESULT GetGlyphData(UINT Glyph, LPDIRECT3DTEXTURE9* ppTexture, RECT* pBlackBox, POINT* pCellInc) = 0;
+  virtual HRESULT GetGlyphData(UINT Glyph, LPDIRECT3DTEXTURE9* ppTexture, RECT* pBlackBox,
+                               POINT* pCellInc) = 0;
   virtual HRESULT PreloadCharacters(UINT First, UINT Last) = 0;
   virtual HRESULT PreloadGlyphs(UINT First, UINT Last) = 0;
   virtual HRESULT PreloadTextA(LPCSTR pString, INT Count) = 0;
@@ -230,6 +231,7 @@ typedef ID3DXFont *LPD3DXFONT, *PD3DXFONT;
 HRESULT WINAPI D3DXCreateFontA(LPDIRECT3DDEVICE9 pDevice, INT Height, UINT Width, UINT Weight, UINT MipLevels,
                                BOOL Italic, DWORD CharSet, DWORD OutputPrecision, DWORD Quality,
                                DWORD PitchAndFamily, LPCSTR pFaceName, LPD3DXFONT* ppFont);
-HRESULT WINAPI D3DXCreateFontIndirectA(LPDIRECT3DDEVICE9 pDevice, const D3DXFONT_DESCA* pDesc, LPD3DXFONT* ppFont);
+HRESULT WINAPI D3DXCreateFontIndirectA(LPDIRECT3DDEVICE9 pDevice, const D3DXFONT_DESCA* pDesc,
+                                       LPD3DXFONT* ppFont);
 #define D3DXCreateFont D3DXCreateFontA
 #define D3DXCreateFontIndirect D3DXCreateFontIndirectA

@@ -9,6 +9,8 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image_write.h>
@@ -17,6 +19,11 @@
 #include "app/cgamestate.h"
 #include "app/winmain.h"
 #include "common/switches.h"
+#include "common/text.h"
+#include "d3d9/device_internal.h"
+#include "scene/title.h"
+#include "win32/clock.h"
+#include "win32/frame.h"
 #include "lib/cdirect3d.h"
 #include "lib/cdirectsound.h"
 
@@ -95,6 +102,16 @@ class Startup : public ::testing::Test {
     fs::remove_all(m_Data);
     fs::create_directories(m_Data);
     ASSERT_EQ(chdir(m_Data.c_str()), 0);
+    // Each WinMain starts from a fresh program state, as at process start.
+    g_App.m_pfnScene = TitleLoad;
+    g_App.m_pfnNextScene = NULL;
+    g_App.m_pfnPrevScene = NULL;
+    g_App.m_nFrame = 0;
+    g_GameState = CGameState();
+    g_Probe = Probe();
+    g_bExitRan = false;
+    platform::ResetMessagesForTest();
+    platform::ResetClockForTest();
   }
   void TearDown() override {
     chdir(m_sStart.c_str());
@@ -140,7 +157,6 @@ TEST_F(Startup, WindowedStartLoadsStatesAndQuitsWithoutExitStep) {
   WriteImage("system/img/CHARA/chara_01.BMP", 16, 16);
   Answer(platform::StartAnswer::Window);
   g_App.m_pfnScene = ProbeScene;
-  g_App.m_nFrame = 0;
 
   EXPECT_EQ(WinMain(reinterpret_cast<HINSTANCE>(1), NULL, NULL, SW_SHOWDEFAULT), 0);
 
@@ -183,6 +199,39 @@ TEST_F(Startup, WindowedStartLoadsStatesAndQuitsWithoutExitStep) {
   EXPECT_EQ(g_App.m_ppTexture, nullptr);
 }
 
+TEST_F(Startup, DeviceFailureTriesThreeTypesThenShowsBothMessages) {
+  Answer(platform::StartAnswer::Window);
+  std::vector<std::pair<D3DDEVTYPE, DWORD>> tries;
+  platform::d3d9::SetDeviceCreationHookForTest([&](D3DDEVTYPE type, DWORD flags) {
+    tries.emplace_back(type, flags);
+    return false;
+  });
+  g_App.m_pfnScene = ProbeScene;
+  testing::internal::CaptureStderr();
+  const int nExit = WinMain(reinterpret_cast<HINSTANCE>(1), NULL, NULL, SW_SHOWDEFAULT);
+  const std::string sErr = testing::internal::GetCapturedStderr();
+  platform::d3d9::SetDeviceCreationHookForTest(nullptr);
+
+  EXPECT_EQ(nExit, 0);
+  const std::vector<std::pair<D3DDEVTYPE, DWORD>> expected = {
+      {D3DDEVTYPE_HAL, D3DCREATE_HARDWARE_VERTEXPROCESSING},
+      {D3DDEVTYPE_HAL, D3DCREATE_SOFTWARE_VERTEXPROCESSING},
+      {D3DDEVTYPE_REF, D3DCREATE_SOFTWARE_VERTEXPROCESSING},
+  };
+  EXPECT_EQ(tries, expected);
+  // The device wrapper's own box first, then WinMain's.
+  const size_t nFirst = sErr.find("Direct3Dの初期化に失敗。");
+  const size_t nSecond = sErr.find("DirectGraphics初期化ミス");
+  ASSERT_NE(nFirst, std::string::npos) << sErr;
+  ASSERT_NE(nSecond, std::string::npos) << sErr;
+  EXPECT_LT(nFirst, nSecond);
+  EXPECT_NE(sErr.find("[Direct3D初期化]"), std::string::npos) << sErr;
+  // Nothing after the device was made: no tables, no frame.
+  EXPECT_EQ(g_Probe.nFrames, 0);
+  EXPECT_EQ(g_App.m_ppSystemTexture, nullptr);
+  EXPECT_EQ(g_Direct3D.m_pD3D, nullptr);
+}
+
 TEST_F(Startup, FullscreenStartHasTheSameBackBuffer) {
   Answer(platform::StartAnswer::Fullscreen);
   g_App.m_pfnScene = ProbeScene;
@@ -200,7 +249,6 @@ TEST_F(Startup, ClosingTheWindowEndsWithExitCodeZero) {
   s.simulatedClockStart = 100000;
   s.endFrame = 5;
   platform::SetSwitchesForTest(s);
-  g_App.m_nFrame = 0;
   // The real title runs; the frame limit closes the window after frame 5.
   EXPECT_EQ(WinMain(reinterpret_cast<HINSTANCE>(1), NULL, NULL, SW_SHOWDEFAULT), 0);
   EXPECT_EQ(g_App.m_nFrame, 5u);

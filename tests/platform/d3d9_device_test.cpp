@@ -60,8 +60,8 @@ TEST_F(D3d9Runtime, CreateDeviceWritesTheBackBufferBackIntoThePresentParameters)
   pp.BackBufferCount = 0;
   pp.BackBufferFormat = D3DFMT_UNKNOWN;  // windowed: the desktop's format
   IDirect3DDevice9* device = nullptr;
-  ASSERT_EQ(d3d_->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp,
-                               &device),
+  ASSERT_EQ(d3d_->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, nullptr,
+                               D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &device),
             D3D_OK);
   EXPECT_EQ(pp.BackBufferWidth, 640u);
   EXPECT_EQ(pp.BackBufferHeight, 480u);
@@ -102,8 +102,8 @@ TEST_F(D3d9Runtime, AWindowedZeroSizeTakesTheWindowsClientArea) {
   D3DPRESENT_PARAMETERS pp = d3d9test::WindowlessParameters(0, 0);
   pp.hDeviceWindow = window;
   IDirect3DDevice9* device = nullptr;
-  ASSERT_EQ(d3d_->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp,
-                               &device),
+  ASSERT_EQ(d3d_->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window,
+                               D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &device),
             D3D_OK);
   EXPECT_EQ(pp.BackBufferWidth, static_cast<UINT>(client.right - client.left));
   EXPECT_EQ(pp.BackBufferHeight, static_cast<UINT>(client.bottom - client.top));
@@ -117,8 +117,8 @@ TEST_F(D3d9Runtime, AWindowedZeroSizeTakesTheWindowsClientArea) {
 TEST_F(D3d9Runtime, AWindowedZeroSizeWithoutAWindowFails) {
   D3DPRESENT_PARAMETERS pp = d3d9test::WindowlessParameters(0, 0);
   IDirect3DDevice9* device = reinterpret_cast<IDirect3DDevice9*>(0x1);
-  EXPECT_EQ(d3d_->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp,
-                               &device),
+  EXPECT_EQ(d3d_->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, nullptr,
+                               D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &device),
             D3DERR_INVALIDCALL);
   EXPECT_EQ(device, nullptr);
 }
@@ -238,14 +238,19 @@ TEST_F(DeviceTest, StartsInTheDocumentedDefaultState) {
     D3DTEXTURESTAGESTATETYPE type;
     DWORD value;
   };
-  const StageDefault stages[] = {
-      {0, D3DTSS_COLOROP, D3DTOP_MODULATE},      {0, D3DTSS_COLORARG1, D3DTA_TEXTURE},
-      {0, D3DTSS_COLORARG2, D3DTA_CURRENT},      {0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1},
-      {0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE},      {0, D3DTSS_ALPHAARG2, D3DTA_CURRENT},
-      {1, D3DTSS_COLOROP, D3DTOP_DISABLE},       {1, D3DTSS_ALPHAOP, D3DTOP_DISABLE},
-      {2, D3DTSS_COLOROP, D3DTOP_DISABLE},       {0, D3DTSS_TEXCOORDINDEX, 0},
-      {3, D3DTSS_TEXCOORDINDEX, 3},              {7, D3DTSS_TEXCOORDINDEX, 7},
-      {0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE}};
+  const StageDefault stages[] = {{0, D3DTSS_COLOROP, D3DTOP_MODULATE},
+                                 {0, D3DTSS_COLORARG1, D3DTA_TEXTURE},
+                                 {0, D3DTSS_COLORARG2, D3DTA_CURRENT},
+                                 {0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1},
+                                 {0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE},
+                                 {0, D3DTSS_ALPHAARG2, D3DTA_CURRENT},
+                                 {1, D3DTSS_COLOROP, D3DTOP_DISABLE},
+                                 {1, D3DTSS_ALPHAOP, D3DTOP_DISABLE},
+                                 {2, D3DTSS_COLOROP, D3DTOP_DISABLE},
+                                 {0, D3DTSS_TEXCOORDINDEX, 0},
+                                 {3, D3DTSS_TEXCOORDINDEX, 3},
+                                 {7, D3DTSS_TEXCOORDINDEX, 7},
+                                 {0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE}};
   for (const auto& s : stages) {
     DWORD v = 0xDEADBEEF;
     ASSERT_EQ(device_->GetTextureStageState(s.stage, s.type, &v), D3D_OK);
@@ -289,8 +294,8 @@ TEST_F(D3d9Runtime, WithoutAnAutomaticDepthBufferZEnableStartsFalse) {
   D3DPRESENT_PARAMETERS pp = d3d9test::WindowlessParameters();
   pp.EnableAutoDepthStencil = FALSE;
   IDirect3DDevice9* device = nullptr;
-  ASSERT_EQ(d3d_->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp,
-                               &device),
+  ASSERT_EQ(d3d_->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, nullptr,
+                               D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &device),
             D3D_OK);
   DWORD z = 7;
   device->GetRenderState(D3DRS_ZENABLE, &z);
@@ -308,8 +313,8 @@ class Targets : public DeviceTest {
   void SetUp() override {
     DeviceTest::SetUp();
     // The battle's off-screen pass: a 1024 render-target texture and depth.
-    ASSERT_EQ(device_->CreateDepthStencilSurface(1024, 1024, D3DFMT_D16, D3DMULTISAMPLE_NONE, 0, FALSE, &depth_,
-                                                 nullptr),
+    ASSERT_EQ(device_->CreateDepthStencilSurface(1024, 1024, D3DFMT_D16, D3DMULTISAMPLE_NONE, 0, FALSE,
+                                                 &depth_, nullptr),
               D3D_OK);
     ASSERT_EQ(device_->CreateTexture(1024, 1024, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT,
                                      &texture_, nullptr),
@@ -418,7 +423,8 @@ TEST_F(Targets, OnlyRenderTargetsAndDepthSurfacesBindWhereTheyBelong) {
 
 TEST_F(DeviceTest, AUserMemoryDrawIsRecordedWithItsVerticesAndState) {
   IDirect3DTexture9* texture = nullptr;
-  ASSERT_EQ(device_->CreateTexture(32, 32, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
+  ASSERT_EQ(device_->CreateTexture(32, 32, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr),
+            D3D_OK);
   const D3DMATRIX world = d3d9test::Matrix(2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 1, 2, 3, 1);
   const D3DMATRIX view = d3d9test::Matrix(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 10, 1);
   const D3DMATRIX proj = d3d9test::Matrix(1, 0, 0, 0, 0, 1.5f, 0, 0, 0, 0, 1, 1, 0, 0, -0.1f, 0);
@@ -504,7 +510,8 @@ TEST_F(DeviceTest, AUserMemoryDrawLeavesStreamZeroAndTheIndicesUnset) {
 
   device_->SetStreamSource(0, vb, 0, 24);
   device_->SetIndices(ib);
-  ASSERT_EQ(device_->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, 3, 1, indices, D3DFMT_INDEX16, tri, 24), D3D_OK);
+  ASSERT_EQ(device_->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, 3, 1, indices, D3DFMT_INDEX16, tri, 24),
+            D3D_OK);
   IDirect3DIndexBuffer9* bound = ib;
   device_->GetIndices(&bound);
   EXPECT_EQ(bound, nullptr);
@@ -520,8 +527,10 @@ TEST_F(DeviceTest, AUserMemoryDrawLeavesStreamZeroAndTheIndicesUnset) {
 TEST_F(DeviceTest, AnIndexedDrawFromBuffersRecordsTheVerticesTheIndicesName) {
   IDirect3DVertexBuffer9* vb = nullptr;
   IDirect3DIndexBuffer9* ib = nullptr;
-  ASSERT_EQ(device_->CreateVertexBuffer(6 * sizeof(QuadVertex), 0, 0x142, D3DPOOL_MANAGED, &vb, nullptr), D3D_OK);
-  ASSERT_EQ(device_->CreateIndexBuffer(6 * sizeof(WORD), 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, &ib, nullptr), D3D_OK);
+  ASSERT_EQ(device_->CreateVertexBuffer(6 * sizeof(QuadVertex), 0, 0x142, D3DPOOL_MANAGED, &vb, nullptr),
+            D3D_OK);
+  ASSERT_EQ(device_->CreateIndexBuffer(6 * sizeof(WORD), 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, &ib, nullptr),
+            D3D_OK);
   QuadVertex* v = nullptr;
   ASSERT_EQ(vb->Lock(0, 0, reinterpret_cast<void**>(&v), 0), D3D_OK);
   for (int i = 0; i < 6; ++i) v[i] = QuadVertex{static_cast<float>(i), 0, 0, 0xFF000000u + i, 0, 0};
@@ -569,7 +578,8 @@ TEST_F(DeviceTest, PresentResetAndCooperativeLevelSucceed) {
   EXPECT_EQ(device_->TestCooperativeLevel(), D3D_OK);
 
   IDirect3DTexture9* texture = nullptr;
-  ASSERT_EQ(device_->CreateTexture(16, 16, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
+  ASSERT_EQ(device_->CreateTexture(16, 16, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr),
+            D3D_OK);
   const D3DVIEWPORT9 small = {0, 0, 10, 10, 0.0f, 1.0f};
   device_->SetViewport(&small);
   D3DPRESENT_PARAMETERS pp = pp_;

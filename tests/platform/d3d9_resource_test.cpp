@@ -15,8 +15,8 @@ using platform::d3d9::NullBackendOf;
 
 TEST_F(DeviceTest, GettersAddAReferenceAndReleasesTakeItBack) {
   IDirect3DTexture9* texture = nullptr;
-  ASSERT_EQ(device_->CreateTexture(1024, 1024, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &texture,
-                                   nullptr),
+  ASSERT_EQ(device_->CreateTexture(1024, 1024, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT,
+                                   &texture, nullptr),
             D3D_OK);
   EXPECT_EQ(Refs(texture), 1u);
 
@@ -114,8 +114,8 @@ TEST(D3d9Lifetime, ReleasingTheDeviceWhileItsObjectsLiveIsSafe) {
   IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
   D3DPRESENT_PARAMETERS pp = d3d9test::WindowlessParameters();
   IDirect3DDevice9* device = nullptr;
-  ASSERT_EQ(d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp,
-                              &device),
+  ASSERT_EQ(d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, nullptr,
+                              D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &device),
             D3D_OK);
   IDirect3DTexture9* texture = nullptr;
   IDirect3DTexture9* target = nullptr;
@@ -251,7 +251,8 @@ TEST_F(DeviceTest, AnUnlockedRectangleReachesTheBackend) {
 
 TEST_F(DeviceTest, RenderTargetsAndDepthBuffersCannotBeLocked) {
   IDirect3DTexture9* target = nullptr;
-  device_->CreateTexture(64, 64, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &target, nullptr);
+  device_->CreateTexture(64, 64, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &target,
+                         nullptr);
   D3DLOCKED_RECT lr;
   EXPECT_EQ(target->LockRect(0, &lr, nullptr, 0), D3DERR_INVALIDCALL);
   target->Release();
@@ -269,7 +270,8 @@ TEST_F(DeviceTest, RenderTargetsAndDepthBuffersCannotBeLocked) {
 
 TEST_F(DeviceTest, BuffersLockTheirBytes) {
   IDirect3DVertexBuffer9* vb = nullptr;
-  ASSERT_EQ(device_->CreateVertexBuffer(48, D3DUSAGE_WRITEONLY, 0x142, D3DPOOL_MANAGED, &vb, nullptr), D3D_OK);
+  ASSERT_EQ(device_->CreateVertexBuffer(48, D3DUSAGE_WRITEONLY, 0x142, D3DPOOL_MANAGED, &vb, nullptr),
+            D3D_OK);
   BYTE* p = nullptr;
   ASSERT_EQ(vb->Lock(24, 0, reinterpret_cast<void**>(&p), 0), D3D_OK);
   p[0] = 7;
@@ -287,7 +289,8 @@ TEST_F(DeviceTest, BuffersLockTheirBytes) {
   vb->Release();
 
   IDirect3DIndexBuffer9* ib = nullptr;
-  EXPECT_EQ(device_->CreateIndexBuffer(12, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &ib, nullptr), D3DERR_INVALIDCALL);
+  EXPECT_EQ(device_->CreateIndexBuffer(12, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &ib, nullptr),
+            D3DERR_INVALIDCALL);
   ASSERT_EQ(device_->CreateIndexBuffer(12, 0, D3DFMT_INDEX32, D3DPOOL_MANAGED, &ib, nullptr), D3D_OK);
   D3DINDEXBUFFER_DESC id{};
   ib->GetDesc(&id);
@@ -298,8 +301,8 @@ TEST_F(DeviceTest, BuffersLockTheirBytes) {
 TEST_F(DeviceTest, AVertexShaderKeepsItsTokenStream) {
   // vs_1_1, a comment of two DWORDs (one looks like an end token), one
   // instruction, the end.
-  const DWORD tokens[] = {D3DVS_VERSION(1, 1), D3DSHADER_COMMENT(2), 0x0000FFFF, 0x12345678,
-                          0x00000001, 0xC00F0000, 0x90E40000, D3DVS_END(), 0xAAAAAAAA};
+  const DWORD tokens[] = {D3DVS_VERSION(1, 1), D3DSHADER_COMMENT(2), 0x0000FFFF,  0x12345678, 0x00000001,
+                          0xC00F0000,          0x90E40000,           D3DVS_END(), 0xAAAAAAAA};
   IDirect3DVertexShader9* vs = nullptr;
   ASSERT_EQ(device_->CreateVertexShader(tokens, &vs), D3D_OK);
   UINT size = 0;

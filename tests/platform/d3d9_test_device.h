@@ -34,8 +34,8 @@ class DeviceTest : public ::testing::Test {
     d3d_ = Direct3DCreate9(D3D_SDK_VERSION);
     ASSERT_NE(d3d_, nullptr);
     pp_ = WindowlessParameters();
-    ASSERT_EQ(d3d_->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING,
-                                 &pp_, &device_),
+    ASSERT_EQ(d3d_->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, nullptr,
+                                 D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp_, &device_),
               D3D_OK);
     log_ = platform::d3d9::NullLogOf(device_);
     ASSERT_NE(log_, nullptr);
@@ -66,8 +66,9 @@ struct QuadVertex {
   float u, v;
 };
 
-inline D3DMATRIX Matrix(float a11, float a12, float a13, float a14, float a21, float a22, float a23, float a24,
-                        float a31, float a32, float a33, float a34, float a41, float a42, float a43, float a44) {
+inline D3DMATRIX Matrix(float a11, float a12, float a13, float a14, float a21, float a22, float a23,
+                        float a24, float a31, float a32, float a33, float a34, float a41, float a42,
+                        float a43, float a44) {
   D3DMATRIX m;
   const float v[16] = {a11, a12, a13, a14, a21, a22, a23, a24, a31, a32, a33, a34, a41, a42, a43, a44};
   for (int i = 0; i < 16; ++i) m.m[i / 4][i % 4] = v[i];

@@ -20,14 +20,14 @@ bool NullBackend::ResetSwapChain(const SwapChainDesc& desc, ResourceId* backBuff
   if (backBuffer_) surfaces_.erase(backBuffer_);
   if (autoDepth_) surfaces_.erase(autoDepth_);
   backBuffer_ = nextId_++;
-  surfaces_[backBuffer_] = NullSurface{SurfaceDesc{desc.width, desc.height, desc.format, D3DUSAGE_RENDERTARGET,
-                                                   D3DMULTISAMPLE_NONE},
-                                       true};
+  surfaces_[backBuffer_] = NullSurface{
+      SurfaceDesc{desc.width, desc.height, desc.format, D3DUSAGE_RENDERTARGET, D3DMULTISAMPLE_NONE}, true};
   autoDepth_ = 0;
   if (desc.depthFormat != D3DFMT_UNKNOWN) {
     autoDepth_ = nextId_++;
     surfaces_[autoDepth_] = NullSurface{
-        SurfaceDesc{desc.width, desc.height, desc.depthFormat, D3DUSAGE_DEPTHSTENCIL, D3DMULTISAMPLE_NONE}, false};
+        SurfaceDesc{desc.width, desc.height, desc.depthFormat, D3DUSAGE_DEPTHSTENCIL, D3DMULTISAMPLE_NONE},
+        false};
   }
   *backBuffer = backBuffer_;
   *autoDepth = autoDepth_;
@@ -61,7 +61,8 @@ void NullBackend::DestroyResource(ResourceId id) {
   surfaces_.erase(id);
 }
 
-void NullBackend::UploadTexture(ResourceId texture, UINT level, const RECT& rect, const void* bits, UINT pitch) {
+void NullBackend::UploadTexture(ResourceId texture, UINT level, const RECT& rect, const void* bits,
+                                UINT pitch) {
   auto it = textures_.find(texture);
   if (it == textures_.end() || level >= it->second.levels.size()) return;
   NullTexture& t = it->second;

@@ -79,7 +79,7 @@ struct NullLog {
   std::size_t totalDraws = 0;
   std::size_t totalPresents = 0;
   std::size_t nextSequence = 0;
-  std::size_t limit = 1 << 16;
+  std::size_t limit = 1 << 14;
 
   void Clear() {
     clears.clear();
