@@ -5,6 +5,8 @@
 #include <cstring>
 #include <filesystem>
 #include <optional>
+#include <string>
+#include <algorithm>
 
 #include "common/filepath.h"
 #include "dinput/keyscript.h"
@@ -59,6 +61,28 @@ Switches Parse() {
     std::error_code ec;
     const std::filesystem::path absolute = std::filesystem::absolute(ResolvePath(v), ec);
     s.keyScript = ec ? std::string(v) : absolute.string();
+  }
+  if (const char* v = std::getenv("WINGFALL_AUDIO"); v && *v) {
+    if (!std::strcmp(v, "device")) s.audio = AudioOutput::Device;
+    else if (!std::strcmp(v, "loopback")) s.audio = AudioOutput::Loopback;
+    else if (!std::strcmp(v, "none")) s.audio = AudioOutput::None;
+    else Refuse("WINGFALL_AUDIO", v, "device, loopback or none");
+  }
+  if (const char* v = std::getenv("WINGFALL_SHOT"); v && *v) {
+    // The last colon separates the directory from the frame list.
+    const std::string text(v);
+    const std::size_t colon = text.rfind(':');
+    if (colon == std::string::npos || colon == 0 || colon + 1 == text.size())
+      Refuse("WINGFALL_SHOT", v, "a directory, a colon and frame numbers separated by commas");
+    s.shotDirectory = text.substr(0, colon);
+    std::size_t at = colon + 1;
+    while (at <= text.size()) {
+      const std::size_t comma = std::min(text.find(',', at), text.size());
+      const auto n = ParseCount(text.substr(at, comma - at).c_str());
+      if (!n) Refuse("WINGFALL_SHOT", v, "a directory, a colon and frame numbers separated by commas");
+      s.shotFrames.push_back(*n);
+      at = comma + 1;
+    }
   }
   return s;
 }

@@ -5,18 +5,21 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace platform {
 
 enum class StartAnswer { Ask, Fullscreen, Window, Cancel };
 enum class DeviceKind { OpenGL, Null };
+enum class AudioOutput { Device, Loopback, None };
 
 struct Switches {
   // WINGFALL_ANSWER=fullscreen|window|cancel: answer the start question
   // without showing it. While it is set no message box is shown at all:
   // their texts go to standard error and they return the default button.
   StartAnswer answer = StartAnswer::Ask;
-  // WINGFALL_DEVICE=gl|null.
+  // WINGFALL_DEVICE=gl|null: the OpenGL device or the null device (the
+  // default for now), which draws nothing and records the calls.
   DeviceKind device = DeviceKind::Null;
   // WINGFALL_END_FRAME=N: the window is closed, as by its user, once frame N
   // has run (0: never).
@@ -30,6 +33,15 @@ struct Switches {
   // file that cannot be read or a line that does not parse stops the
   // program here, naming the line.
   std::string keyScript;
+  // WINGFALL_AUDIO=device|loopback|none: DirectSound plays on the default
+  // audio device (silently when there is none), mixes into OpenAL Soft's
+  // loopback device, which only tests render, or plays silently as without
+  // a device.
+  AudioOutput audio = AudioOutput::Device;
+  // WINGFALL_SHOT=DIR:N[,N...]: at the Present of each frame N listed, the
+  // OpenGL device writes the presented frame to DIR/frame_N.png.
+  std::string shotDirectory;
+  std::vector<std::uint32_t> shotFrames;
 };
 
 // The switches of this process (parsed on first use). A value that does not

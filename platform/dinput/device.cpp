@@ -16,8 +16,8 @@ std::optional<int> PropertyNumber(REFGUID rguidProp) {
 
 void WriteCaps(LPDIDEVCAPS out, const DIDEVCAPS& caps) {
   const std::size_t size = out->dwSize == sizeof(DIDEVCAPS_DX3) ? sizeof(DIDEVCAPS_DX3) : sizeof(DIDEVCAPS);
-  std::memcpy(reinterpret_cast<BYTE*>(out) + sizeof(DWORD), reinterpret_cast<const BYTE*>(&caps) + sizeof(DWORD),
-              size - sizeof(DWORD));
+  std::memcpy(reinterpret_cast<BYTE*>(out) + sizeof(DWORD),
+              reinterpret_cast<const BYTE*>(&caps) + sizeof(DWORD), size - sizeof(DWORD));
 }
 
 void WriteInstance(LPDIDEVICEINSTANCEA out, const DIDEVICEINSTANCEA& instance) {
@@ -92,7 +92,8 @@ HRESULT Device::GetDeviceData(DWORD /*cbObjectData*/, LPDIDEVICEOBJECTDATA /*rgd
 HRESULT Device::SetEventNotification(HANDLE /*hEvent*/) { return DIERR_UNSUPPORTED; }
 
 HRESULT Device::SetCooperativeLevel(HWND hwnd, DWORD dwFlags) {
-  constexpr DWORD kKnown = DISCL_EXCLUSIVE | DISCL_NONEXCLUSIVE | DISCL_FOREGROUND | DISCL_BACKGROUND | DISCL_NOWINKEY;
+  constexpr DWORD kKnown =
+      DISCL_EXCLUSIVE | DISCL_NONEXCLUSIVE | DISCL_FOREGROUND | DISCL_BACKGROUND | DISCL_NOWINKEY;
   const DWORD access = dwFlags & (DISCL_EXCLUSIVE | DISCL_NONEXCLUSIVE);
   const DWORD focus = dwFlags & (DISCL_FOREGROUND | DISCL_BACKGROUND);
   if ((dwFlags & ~kKnown) != 0 || (access != DISCL_EXCLUSIVE && access != DISCL_NONEXCLUSIVE) ||
@@ -146,13 +147,13 @@ HRESULT Device::SendDeviceData(DWORD /*cbObjectData*/, LPCDIDEVICEOBJECTDATA /*r
   return DIERR_UNSUPPORTED;
 }
 
-HRESULT Device::EnumEffectsInFile(LPCSTR /*lpszFileName*/, LPDIENUMEFFECTSINFILECALLBACK /*pec*/, LPVOID /*pvRef*/,
-                                  DWORD /*dwFlags*/) {
+HRESULT Device::EnumEffectsInFile(LPCSTR /*lpszFileName*/, LPDIENUMEFFECTSINFILECALLBACK /*pec*/,
+                                  LPVOID /*pvRef*/, DWORD /*dwFlags*/) {
   return DIERR_UNSUPPORTED;
 }
 
-HRESULT Device::WriteEffectToFile(LPCSTR /*lpszFileName*/, DWORD /*dwEntries*/, LPDIFILEEFFECT /*rgDiFileEft*/,
-                                  DWORD /*dwFlags*/) {
+HRESULT Device::WriteEffectToFile(LPCSTR /*lpszFileName*/, DWORD /*dwEntries*/,
+                                  LPDIFILEEFFECT /*rgDiFileEft*/, DWORD /*dwFlags*/) {
   return DIERR_UNSUPPORTED;
 }
 
@@ -160,10 +161,13 @@ HRESULT Device::BuildActionMap(LPDIACTIONFORMATA /*lpdiaf*/, LPCSTR /*lpszUserNa
   return DIERR_UNSUPPORTED;
 }
 
-HRESULT Device::SetActionMap(LPDIACTIONFORMATA /*lpdiActionFormat*/, LPCSTR /*lptszUserName*/, DWORD /*dwFlags*/) {
+HRESULT Device::SetActionMap(LPDIACTIONFORMATA /*lpdiActionFormat*/, LPCSTR /*lptszUserName*/,
+                             DWORD /*dwFlags*/) {
   return DIERR_UNSUPPORTED;
 }
 
-HRESULT Device::GetImageInfo(LPDIDEVICEIMAGEINFOHEADERA /*lpdiDevImageInfoHeader*/) { return DIERR_UNSUPPORTED; }
+HRESULT Device::GetImageInfo(LPDIDEVICEIMAGEINFOHEADERA /*lpdiDevImageInfoHeader*/) {
+  return DIERR_UNSUPPORTED;
+}
 
 }  // namespace platform::dinput

@@ -12,6 +12,23 @@
 
 namespace platform::dinput {
 
+// The property numbers of MAKEDIPROP the devices answer.
+enum PropertyKey : int {
+  kPropBufferSize = 1,
+  kPropAxisMode = 2,
+  kPropGranularity = 3,
+  kPropRange = 4,
+  kPropDeadZone = 5,
+  kPropSaturation = 6,
+  kPropJoystickId = 15,
+  kPropVidPid = 24,
+};
+
+// Object attributes an EnumObjects filter may ask for; no object here has
+// any of them.
+constexpr DWORD kObjectAttributes =
+    DIDFT_FFACTUATOR | DIDFT_FFEFFECTTRIGGER | DIDFT_OUTPUT | DIDFT_VENDORDEFINED | DIDFT_ALIAS;
+
 // The number n of a property key MAKEDIPROP(n); nothing for a GUID that is
 // not one of them.
 std::optional<int> PropertyNumber(REFGUID rguidProp);
@@ -38,19 +55,23 @@ class Device : public ComObject<IDirectInputDevice8A> {
 
   HRESULT Acquire() override;
   HRESULT Unacquire() override;
-  HRESULT GetDeviceData(DWORD cbObjectData, LPDIDEVICEOBJECTDATA rgdod, LPDWORD pdwInOut, DWORD dwFlags) override;
+  HRESULT GetDeviceData(DWORD cbObjectData, LPDIDEVICEOBJECTDATA rgdod, LPDWORD pdwInOut,
+                        DWORD dwFlags) override;
   HRESULT SetEventNotification(HANDLE hEvent) override;
   HRESULT SetCooperativeLevel(HWND hwnd, DWORD dwFlags) override;
   HRESULT RunControlPanel(HWND hwndOwner, DWORD dwFlags) override;
   HRESULT Initialize(HINSTANCE hinst, DWORD dwVersion, REFGUID rguid) override;
-  HRESULT CreateEffect(REFGUID rguid, LPCDIEFFECT lpeff, LPDIRECTINPUTEFFECT* ppdeff, LPUNKNOWN punkOuter) override;
+  HRESULT CreateEffect(REFGUID rguid, LPCDIEFFECT lpeff, LPDIRECTINPUTEFFECT* ppdeff,
+                       LPUNKNOWN punkOuter) override;
   HRESULT EnumEffects(LPDIENUMEFFECTSCALLBACKA lpCallback, LPVOID pvRef, DWORD dwEffType) override;
   HRESULT GetEffectInfo(LPDIEFFECTINFOA pdei, REFGUID rguid) override;
   HRESULT GetForceFeedbackState(LPDWORD pdwOut) override;
   HRESULT SendForceFeedbackCommand(DWORD dwFlags) override;
-  HRESULT EnumCreatedEffectObjects(LPDIENUMCREATEDEFFECTOBJECTSCALLBACK lpCallback, LPVOID pvRef, DWORD fl) override;
+  HRESULT EnumCreatedEffectObjects(LPDIENUMCREATEDEFFECTOBJECTSCALLBACK lpCallback, LPVOID pvRef,
+                                   DWORD fl) override;
   HRESULT Escape(LPDIEFFESCAPE pesc) override;
-  HRESULT SendDeviceData(DWORD cbObjectData, LPCDIDEVICEOBJECTDATA rgdod, LPDWORD pdwInOut, DWORD fl) override;
+  HRESULT SendDeviceData(DWORD cbObjectData, LPCDIDEVICEOBJECTDATA rgdod, LPDWORD pdwInOut,
+                         DWORD fl) override;
   HRESULT EnumEffectsInFile(LPCSTR lpszFileName, LPDIENUMEFFECTSINFILECALLBACK pec, LPVOID pvRef,
                             DWORD dwFlags) override;
   HRESULT WriteEffectToFile(LPCSTR lpszFileName, DWORD dwEntries, LPDIFILEEFFECT rgDiFileEft,

@@ -20,7 +20,7 @@ constexpr std::array<DIOBJECTDATAFORMAT, 256> KeyboardObjects() {
 }
 
 constexpr const GUID* kAxes[] = {&GUID_XAxis,  &GUID_YAxis,  &GUID_ZAxis,  &GUID_RxAxis,
-                                  &GUID_RyAxis, &GUID_RzAxis, &GUID_Slider, &GUID_Slider};
+                                 &GUID_RyAxis, &GUID_RzAxis, &GUID_Slider, &GUID_Slider};
 
 // Six axes and two sliders at `base`, each a LONG, with the given aspect.
 template <std::size_t N>
@@ -50,11 +50,21 @@ constinit std::array<DIOBJECTDATAFORMAT, 164> g_joystick2Objects = JoystickObjec
 
 }  // namespace
 
-constinit const DIDATAFORMAT c_dfDIKeyboard = {sizeof(DIDATAFORMAT), sizeof(DIOBJECTDATAFORMAT), DIDF_RELAXIS, 256,
-                                     static_cast<DWORD>(g_keyboardObjects.size()), g_keyboardObjects.data()};
-constinit const DIDATAFORMAT c_dfDIJoystick = {sizeof(DIDATAFORMAT), sizeof(DIOBJECTDATAFORMAT), DIDF_ABSAXIS,
-                                     sizeof(DIJOYSTATE),   static_cast<DWORD>(g_joystickObjects.size()),
-                                     g_joystickObjects.data()};
-constinit const DIDATAFORMAT c_dfDIJoystick2 = {sizeof(DIDATAFORMAT), sizeof(DIOBJECTDATAFORMAT), DIDF_ABSAXIS,
-                                      sizeof(DIJOYSTATE2),  static_cast<DWORD>(g_joystick2Objects.size()),
-                                      g_joystick2Objects.data()};
+constinit const DIDATAFORMAT c_dfDIKeyboard = {sizeof(DIDATAFORMAT),
+                                               sizeof(DIOBJECTDATAFORMAT),
+                                               DIDF_RELAXIS,
+                                               256,
+                                               static_cast<DWORD>(g_keyboardObjects.size()),
+                                               g_keyboardObjects.data()};
+constinit const DIDATAFORMAT c_dfDIJoystick = {sizeof(DIDATAFORMAT),
+                                               sizeof(DIOBJECTDATAFORMAT),
+                                               DIDF_ABSAXIS,
+                                               sizeof(DIJOYSTATE),
+                                               static_cast<DWORD>(g_joystickObjects.size()),
+                                               g_joystickObjects.data()};
+constinit const DIDATAFORMAT c_dfDIJoystick2 = {sizeof(DIDATAFORMAT),
+                                                sizeof(DIOBJECTDATAFORMAT),
+                                                DIDF_ABSAXIS,
+                                                sizeof(DIJOYSTATE2),
+                                                static_cast<DWORD>(g_joystick2Objects.size()),
+                                                g_joystick2Objects.data()};

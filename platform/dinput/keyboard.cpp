@@ -37,7 +37,8 @@ Keyboard::Keyboard() {
   std::string error;
   // The switch checked the script when it was read; a test may name one
   // that is gone since. The keyboard then has no keys down.
-  if (!KeyScript::Load(path, &script, &error)) std::fprintf(stderr, "WINGFALL_KEYS=%s: %s\n", path.c_str(), error.c_str());
+  if (!KeyScript::Load(path, &script, &error))
+    std::fprintf(stderr, "WINGFALL_KEYS=%s: %s\n", path.c_str(), error.c_str());
   script_ = std::move(script);
 }
 
@@ -55,7 +56,8 @@ HRESULT Keyboard::EnumObjects(LPDIENUMDEVICEOBJECTSCALLBACKA lpCallback, LPVOID 
   if (lpCallback == nullptr) return DIERR_INVALIDPARAM;
   const DWORD types = DIDFT_GETTYPE(dwFlags);
   // Keys are push buttons without any of the attributes a filter can ask for.
-  if ((types != DIDFT_ALL && (types & DIDFT_PSHBUTTON) == 0) || (dwFlags & 0x7F000000) != 0) return DI_OK;
+  if ((types != DIDFT_ALL && (types & DIDFT_PSHBUTTON) == 0) || (dwFlags & kObjectAttributes) != 0)
+    return DI_OK;
   for (DWORD code = 0; code < 256; ++code) {
     if (!IsKey(code)) continue;
     DIDEVICEOBJECTINSTANCEA o;
@@ -68,9 +70,12 @@ HRESULT Keyboard::EnumObjects(LPDIENUMDEVICEOBJECTSCALLBACKA lpCallback, LPVOID 
 HRESULT Keyboard::GetObjectInfo(LPDIDEVICEOBJECTINSTANCEA pdidoi, DWORD dwObj, DWORD dwHow) {
   if (pdidoi == nullptr) return E_POINTER;
   DWORD code;
-  if (dwHow == DIPH_BYOFFSET) code = dwObj;
-  else if (dwHow == DIPH_BYID && (DIDFT_GETTYPE(dwObj) & DIDFT_BUTTON) != 0) code = DIDFT_GETINSTANCE(dwObj);
-  else return DIERR_INVALIDPARAM;
+  if (dwHow == DIPH_BYOFFSET)
+    code = dwObj;
+  else if (dwHow == DIPH_BYID && (DIDFT_GETTYPE(dwObj) & DIDFT_BUTTON) != 0)
+    code = DIDFT_GETINSTANCE(dwObj);
+  else
+    return DIERR_INVALIDPARAM;
   if (!IsKey(code)) return DIERR_OBJECTNOTFOUND;
   DIDEVICEOBJECTINSTANCEA o;
   FillObject(&o, GUID_Key, code, KeyType(code), 0, NameOfDik(static_cast<std::uint8_t>(code)));
@@ -83,8 +88,7 @@ HRESULT Keyboard::GetObjectInfo(LPDIDEVICEOBJECTINSTANCEA pdidoi, DWORD dwObj, D
 }
 
 HRESULT Keyboard::GetProperty(REFGUID rguidProp, LPDIPROPHEADER pdiph) {
-  const auto n = PropertyNumber(rguidProp);
-  if (n && n == 1) {  // DIPROP_BUFFERSIZE
+  if (PropertyNumber(rguidProp) == kPropBufferSize) {
     if (const HRESULT hr = CheckPropertyHeader(pdiph, sizeof(DIPROPDWORD)); FAILED(hr)) return hr;
     if (pdiph->dwHow != DIPH_DEVICE) return DIERR_INVALIDPARAM;
     reinterpret_cast<LPDIPROPDWORD>(pdiph)->dwData = bufferSize_;
@@ -94,8 +98,7 @@ HRESULT Keyboard::GetProperty(REFGUID rguidProp, LPDIPROPHEADER pdiph) {
 }
 
 HRESULT Keyboard::SetProperty(REFGUID rguidProp, LPCDIPROPHEADER pdiph) {
-  const auto n = PropertyNumber(rguidProp);
-  if (n && n == 1) {  // DIPROP_BUFFERSIZE
+  if (PropertyNumber(rguidProp) == kPropBufferSize) {
     if (const HRESULT hr = CheckPropertyHeader(pdiph, sizeof(DIPROPDWORD)); FAILED(hr)) return hr;
     if (pdiph->dwHow != DIPH_DEVICE) return DIERR_INVALIDPARAM;
     if (Acquired()) return DIERR_ACQUIRED;

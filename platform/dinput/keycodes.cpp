@@ -4,7 +4,6 @@
 #include <strings.h>
 
 #include <cstring>
-#include <string>
 
 namespace platform::dinput {
 namespace {
@@ -347,7 +346,8 @@ std::uint8_t DikOfScancode(SDL_Scancode sc) {
 
 std::optional<std::uint8_t> DikOfName(std::string_view name) {
   for (const NamedDik& n : kNames) {
-    if (name.size() == std::strlen(n.name) && strncasecmp(name.data(), n.name, name.size()) == 0) return n.dik;
+    if (name.size() == std::strlen(n.name) && strncasecmp(name.data(), n.name, name.size()) == 0)
+      return n.dik;
   }
   return std::nullopt;
 }

@@ -37,10 +37,14 @@ std::optional<std::uint8_t> ParseKey(std::string_view t) {
   unsigned v = 0;
   for (char c : t) {
     unsigned d;
-    if (c >= '0' && c <= '9') d = static_cast<unsigned>(c - '0');
-    else if (base == 16 && c >= 'a' && c <= 'f') d = static_cast<unsigned>(c - 'a' + 10);
-    else if (base == 16 && c >= 'A' && c <= 'F') d = static_cast<unsigned>(c - 'A' + 10);
-    else return std::nullopt;
+    if (c >= '0' && c <= '9')
+      d = static_cast<unsigned>(c - '0');
+    else if (base == 16 && c >= 'a' && c <= 'f')
+      d = static_cast<unsigned>(c - 'a' + 10);
+    else if (base == 16 && c >= 'A' && c <= 'F')
+      d = static_cast<unsigned>(c - 'A' + 10);
+    else
+      return std::nullopt;
     v = v * static_cast<unsigned>(base) + d;
   }
   if (v > 255) return std::nullopt;
@@ -75,8 +79,10 @@ bool ParseLine(std::string_view line, std::vector<KeyScript::Event>& out, std::s
     return false;
   }
   bool down;
-  if (w[1].size() == 4 && strncasecmp(w[1].data(), "down", 4) == 0) down = true;
-  else if (w[1].size() == 2 && strncasecmp(w[1].data(), "up", 2) == 0) down = false;
+  if (w[1].size() == 4 && strncasecmp(w[1].data(), "down", 4) == 0)
+    down = true;
+  else if (w[1].size() == 2 && strncasecmp(w[1].data(), "up", 2) == 0)
+    down = false;
   else {
     *why = "\"" + std::string(w[1]) + "\" is neither down nor up";
     return false;
@@ -115,7 +121,8 @@ bool KeyScript::Load(const std::string& path, KeyScript* out, std::string* error
     *error = "cannot be read";
     return false;
   }
-  std::stable_sort(events.begin(), events.end(), [](const Event& a, const Event& b) { return a.frame < b.frame; });
+  std::stable_sort(events.begin(), events.end(),
+                   [](const Event& a, const Event& b) { return a.frame < b.frame; });
   *out = KeyScript();
   out->events_ = std::move(events);
   return true;

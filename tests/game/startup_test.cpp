@@ -24,6 +24,7 @@
 #include "scene/title.h"
 #include "win32/clock.h"
 #include "win32/frame.h"
+#include "win32/windowtable.h"
 #include "lib/cdirect3d.h"
 #include "lib/cdirectsound.h"
 
@@ -146,6 +147,7 @@ TEST_F(Startup, CancelEndsAtOnceWithNothingMade) {
   g_App.m_pfnScene = ProbeScene;
   EXPECT_EQ(WinMain(reinterpret_cast<HINSTANCE>(1), NULL, NULL, SW_SHOWDEFAULT), 0);
   EXPECT_EQ(g_Probe.nFrames, 0);
+  EXPECT_TRUE(platform::LiveWindows().empty());
   EXPECT_EQ(g_Direct3D.m_pD3D, nullptr);
   EXPECT_EQ(g_App.m_ppSystemTexture, nullptr);
 }
