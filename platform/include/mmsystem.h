@@ -177,6 +177,7 @@ MMRESULT WINAPI mmioAdvance(HMMIO hmmio, LPMMIOINFO pmmioinfo, UINT fuAdvance);
 FOURCC WINAPI mmioStringToFOURCCA(LPCSTR sz, UINT uFlags);
 LPMMIOPROC WINAPI mmioInstallIOProcA(FOURCC fccIOProc, LPMMIOPROC pIOProc, DWORD dwFlags);
 LRESULT WINAPI mmioSendMessage(HMMIO hmmio, UINT uMsg, LPARAM lParam1, LPARAM lParam2);
+MMRESULT WINAPI mmioRenameA(LPCSTR pszFileName, LPCSTR pszNewFileName, LPCMMIOINFO pmmioinfo, DWORD fdwRename);
 MMRESULT WINAPI mmioDescend(HMMIO hmmio, LPMMCKINFO pmmcki, const MMCKINFO* pmmckiParent, UINT fuDescend);
 MMRESULT WINAPI mmioAscend(HMMIO hmmio, LPMMCKINFO pmmcki, UINT fuAscend);
 MMRESULT WINAPI mmioCreateChunk(HMMIO hmmio, LPMMCKINFO pmmcki, UINT fuCreate);
@@ -184,6 +185,7 @@ MMRESULT WINAPI mmioCreateChunk(HMMIO hmmio, LPMMCKINFO pmmcki, UINT fuCreate);
 #define mmioOpen mmioOpenA
 #define mmioStringToFOURCC mmioStringToFOURCCA
 #define mmioInstallIOProc mmioInstallIOProcA
+#define mmioRename mmioRenameA
 
 // ---------------------------------------------------------------- wave formats
 // Packed as on Windows: WAVEFORMATEX is 18 bytes and lies in files as such.

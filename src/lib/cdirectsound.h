@@ -1,11 +1,55 @@
-// The sound manager: numbered slots of sound effects and music, played in
-// volume groups.
+// The sound unit: the WAV file reader and the sound manager.
 //
-// Until the DirectSound layer exists this keeps only the interface and the
-// group volumes: every load fails and every play is silent.
+// CWaveFile reads the samples of a RIFF "WAVE" file (from disk, from a
+// resource, or from a block of memory) through the mmio functions.
+// CDirectSound owns the DirectSound device and every sound of the game:
+// numbered slots of 20 buffer copies sharing one sample buffer, played in
+// volume groups. Effects load from WAV files, music from Ogg Vorbis files
+// decoded whole at load time.
 #pragma once
 
 #include <windows.h>
+#include <mmsystem.h>
+#include <dsound.h>
+
+// ---------------------------------------------------------------- WAV reader
+
+enum {
+  WAVEFILE_READ = 1,
+  WAVEFILE_WRITE = 2,
+};
+
+class CWaveFile {
+ public:
+  CWaveFile();
+  ~CWaveFile();
+
+  HRESULT Open(LPCSTR strFileName, WAVEFORMATEX* pwfx, DWORD dwFlags);
+  HRESULT OpenFromMemory(BYTE* pbData, ULONG ulDataSize, WAVEFORMATEX* pwfx, DWORD dwFlags);
+  HRESULT ReadMMIO();
+  HRESULT ResetFile();
+  HRESULT Read(BYTE* pBuffer, DWORD dwSizeToRead, DWORD* pdwSizeRead);
+  DWORD GetSize();
+  WAVEFORMATEX* GetFormat();
+  HRESULT Close();
+  HRESULT WriteMMIO(WAVEFORMATEX* pwfxDest);
+  HRESULT Write(BYTE* pbSrcData, UINT nSizeToWrite, UINT* pnSizeWrote);
+
+  WAVEFORMATEX* m_pwfx;  // owned unless reading from memory
+  HMMIO m_hFile;
+  MMCKINFO m_ckChunk;  // the "data" chunk when reading; cksize counts the bytes left
+  MMCKINFO m_ckForm;   // the "RIFF" form
+  DWORD m_dwDataSize;
+  MMIOINFO m_mmioInfo;  // buffer state of the write path
+  int m_nMode;
+  int m_bFromMemory;
+  BYTE* m_pMemStart;
+  BYTE* m_pMemCursor;
+  int m_nMemSize;
+  BYTE* m_pResourceCopy;
+};
+
+// ---------------------------------------------------------------- sound manager
 
 enum SoundSlot {
   SE_DECIDE = 0,
@@ -46,18 +90,47 @@ enum {
   VOLUME_GROUPS = 10,
 };
 
+// The copy that a 3-D play used.
+struct SoundCopy {
+  IDirectSoundBuffer8* pBuffer;
+  IDirectSound3DBuffer8* p3DBuffer;
+};
+
 class CDirectSound {
  public:
+  CDirectSound();
+  ~CDirectSound();
+
   int Init(HWND hWnd);
   int LoadWave(const char* pszFile, int bUse3D, int nSlot);
   int LoadOgg(const char* pszFile, int bUse3D, int nSlot);
   void Play(int nSlot, int nGroup, int bLoop);
+  void Play3D(int nSlot, float x, float y, float z, int nGroup, int bLoop, SoundCopy* pCopy);
+  void Play3DIfIdle(int nSlot, float x, float y, float z, int nGroup, int bLoop, SoundCopy* pCopy);
+  int IsPlaying(IDirectSoundBuffer8* pBuffer);
+  void Set3DDistances(int nSlot, float fMin, float fMax);
   void Stop(int nSlot);
   void StopAll();
   void SetGroupVolume(int nGroup, LONG lVolume);
+  void ReleaseSlot(int nSlot);
+  void ReleaseAll();
+  void Shutdown();
+  int ShowError(HWND hWnd, const char* pszText);
 
   HWND m_hWnd;
+  IDirectSound8* m_pDS;
+  IDirectSoundBuffer* m_pPrimary;
+  IDirectSound3DBuffer8* m_p3DBuffer[SOUND_SLOTS][SOUND_COPIES];
+  IDirectSoundBuffer8* m_pBuffer[SOUND_SLOTS][SOUND_COPIES];
+  int m_nNextCopy[SOUND_SLOTS];
+  int m_nCopyGroup[SOUND_SLOTS][SOUND_COPIES];
   LONG m_lGroupVolume[VOLUME_GROUPS];
+  IDirectSound3DListener8* m_pListener;
+  BYTE* m_pDecoded[SOUND_SLOTS];
+
+ private:
+  int MakeBuffers(CWaveFile* pWave, DWORD dwSize, int bUse3D, int nSlot, int bMusic);
+  void PlayCopy(int nSlot, int nCopy, int nGroup, int bLoop, DWORD dwPriority);
 };
 
 extern CDirectSound g_Sound;

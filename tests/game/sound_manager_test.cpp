@@ -1,0 +1,376 @@
+// The sound manager heard through the loopback device: copies taken in turn,
+// group volumes, looping and stopping, the decoded image of a tune, every
+// bad sound file with its result, and the start-up loads of WinMain.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <unistd.h>
+#include <vorbis/vorbisenc.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/cd3dbase.h"
+#include "app/winmain.h"
+#include "common/switches.h"
+#include "dsound/loopback.h"
+#include "lib/cdirectsound.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Le16(std::uint32_t v) {
+  return std::string{static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF)};
+}
+std::string Le32(std::uint32_t v) { return Le16(v & 0xFFFF) + Le16(v >> 16); }
+
+std::string Chunk(const std::string& id, const std::string& data, std::int64_t size = -1) {
+  std::string c =
+      id + Le32(size < 0 ? static_cast<std::uint32_t>(data.size()) : static_cast<std::uint32_t>(size)) + data;
+  if (data.size() % 2 == 1) c += '\0';
+  return c;
+}
+
+// A 16-bit mono WAV at the loopback rate holding `frames` frames of `level`.
+std::string DcWave(std::uint32_t frames, float level, std::uint32_t tag = 1) {
+  const std::int16_t s = static_cast<std::int16_t>(level * 32767);
+  std::string data;
+  for (std::uint32_t i = 0; i < frames; i++) data += Le16(static_cast<std::uint16_t>(s));
+  const std::uint32_t rate = platform::dsound::kLoopbackFrequency;
+  std::string fmt = Le16(tag) + Le16(1) + Le32(rate) + Le32(rate * 2) + Le16(2) + Le16(16);
+  if (tag != 1) fmt += Le16(0);  // no extra format bytes
+  const std::string body = Chunk("fmt ", fmt) + Chunk("data", data);
+  return "RIFF" + Le32(static_cast<std::uint32_t>(body.size() + 4)) + "WAVE" + body;
+}
+
+// Appends an Ogg Vorbis stream of `frames` frames of a quiet tone (a second
+// call with another serial number makes a chained file).
+void AppendOgg(std::string* out, int channels, long rate, long frames, int serial) {
+  vorbis_info vi;
+  vorbis_info_init(&vi);
+  ASSERT_EQ(vorbis_encode_init_vbr(&vi, channels, rate, 0.1f), 0);
+  vorbis_comment vc;
+  vorbis_comment_init(&vc);
+  vorbis_dsp_state vd;
+  vorbis_analysis_init(&vd, &vi);
+  vorbis_block vb;
+  vorbis_block_init(&vd, &vb);
+  ogg_stream_state os;
+  ogg_stream_init(&os, serial);
+  ogg_packet header, comments, codebooks;
+  vorbis_analysis_headerout(&vd, &vc, &header, &comments, &codebooks);
+  ogg_stream_packetin(&os, &header);
+  ogg_stream_packetin(&os, &comments);
+  ogg_stream_packetin(&os, &codebooks);
+  ogg_page og;
+  auto page = [&] {
+    out->append(reinterpret_cast<char*>(og.header), og.header_len);
+    out->append(reinterpret_cast<char*>(og.body), og.body_len);
+  };
+  while (ogg_stream_flush(&os, &og) != 0) page();
+  long done = 0;
+  bool eos = false;
+  while (!eos) {
+    const long n = std::min(1024L, frames - done);
+    if (n > 0) {
+      float** buf = vorbis_analysis_buffer(&vd, static_cast<int>(n));
+      for (long i = 0; i < n; i++) {
+        for (int c = 0; c < channels; c++)
+          buf[c][i] = 0.25f * std::sin(0.05f * static_cast<float>(done + i) * (c + 1));
+      }
+    }
+    vorbis_analysis_wrote(&vd, static_cast<int>(std::max(n, 0L)));
+    done += std::max(n, 0L);
+    while (vorbis_analysis_blockout(&vd, &vb) == 1) {
+      vorbis_analysis(&vb, nullptr);
+      vorbis_bitrate_addblock(&vb);
+      ogg_packet op;
+      while (vorbis_bitrate_flushpacket(&vd, &op) != 0) {
+        ogg_stream_packetin(&os, &op);
+        while (ogg_stream_pageout(&os, &og) != 0) {
+          page();
+          if (ogg_page_eos(&og)) eos = true;
+        }
+      }
+    }
+  }
+  ogg_stream_clear(&os);
+  vorbis_block_clear(&vb);
+  vorbis_dsp_clear(&vd);
+  vorbis_comment_clear(&vc);
+  vorbis_info_clear(&vi);
+}
+
+std::string Ogg(int channels, long rate, long frames) {
+  std::string s;
+  AppendOgg(&s, channels, rate, frames, 1);
+  return s;
+}
+
+class SoundManager : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char saved[4096];
+    ASSERT_NE(getcwd(saved, sizeof saved), nullptr);
+    saved_ = saved;
+    char tmpl[] = "/tmp/sound_manager_test.XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    root_ = tmpl;
+    ASSERT_EQ(chdir(root_.c_str()), 0);
+    platform::Switches s;
+    s.audio = platform::AudioOutput::Loopback;
+    s.answer = platform::StartAnswer::Window;  // message boxes go to stderr
+    platform::SetSwitchesForTest(s);
+    sound_ = std::make_unique<CDirectSound>();
+    ASSERT_EQ(sound_->Init(NULL), 1);
+  }
+  void TearDown() override {
+    sound_.reset();
+    platform::SetSwitchesForTest(platform::Switches{});
+    ASSERT_EQ(chdir(saved_.c_str()), 0);
+    fs::remove_all(root_);
+  }
+  void Write(const std::string& name, const std::string& bytes) {
+    fs::create_directories((fs::path(root_) / name).parent_path());
+    std::ofstream(fs::path(root_) / name, std::ios::binary) << bytes;
+  }
+  std::vector<float> Render(std::uint32_t frames) {
+    return platform::dsound::RenderLoopback(sound_->m_pDS, frames);
+  }
+  float LevelAfter(std::uint32_t frames) {
+    const std::vector<float> out = Render(frames);
+    return out.empty() ? NAN : out[out.size() - 2];
+  }
+  DWORD PositionOf(int slot, int copy) {
+    DWORD play = 0;
+    EXPECT_EQ(sound_->m_pBuffer[slot][copy]->GetCurrentPosition(&play, nullptr), DS_OK);
+    return play;
+  }
+  bool SlotEmpty(int slot) {
+    for (int i = 0; i < SOUND_COPIES; i++) {
+      if (sound_->m_pBuffer[slot][i] != NULL || sound_->m_p3DBuffer[slot][i] != NULL) return false;
+    }
+    return true;
+  }
+
+  std::string saved_;
+  std::string root_;
+  std::unique_ptr<CDirectSound> sound_;
+};
+
+TEST_F(SoundManager, PlaysTakeTheCopiesInTurnAndTheTwentyFirstRestartsCopyZero) {
+  Write("Shot.wav", DcWave(44100, 0.01f));
+  ASSERT_EQ(sound_->LoadWave("SHOT.wav", 1, 6), 1);
+  for (int i = 0; i < SOUND_COPIES; i++) {
+    ASSERT_NE(sound_->m_pBuffer[6][i], nullptr);
+    ASSERT_NE(sound_->m_p3DBuffer[6][i], nullptr);
+  }
+  for (int i = 0; i < SOUND_COPIES; i++) {
+    sound_->Play(6, VOLGROUP_SE, 0);
+    Render(100);
+  }
+  EXPECT_EQ(sound_->m_nNextCopy[6], 0);
+  EXPECT_EQ(PositionOf(6, 0), 2000u * 2);  // 20 renders of 100 frames
+  EXPECT_EQ(PositionOf(6, 19), 100u * 2);
+  sound_->Play(6, VOLGROUP_SE, 0);
+  EXPECT_EQ(sound_->m_nNextCopy[6], 1);
+  EXPECT_EQ(PositionOf(6, 0), 0u);
+  EXPECT_EQ(PositionOf(6, 1), 1900u * 2);  // the others play on
+  // Twenty copies at once, mixed: 20 × 0.01.
+  EXPECT_NEAR(LevelAfter(10), 0.2f, 1e-3f);
+
+  // Stop rewinds the turn to copy 0; an empty slot plays nothing.
+  sound_->Stop(6);
+  EXPECT_EQ(sound_->m_nNextCopy[6], 0);
+  EXPECT_NEAR(LevelAfter(10), 0.0f, 1e-6f);
+  sound_->Play(6, VOLGROUP_SE, 0);
+  EXPECT_EQ(sound_->IsPlaying(sound_->m_pBuffer[6][0]), 1);
+  EXPECT_EQ(sound_->IsPlaying(sound_->m_pBuffer[6][1]), 0);
+  sound_->m_nNextCopy[7] = 3;
+  sound_->Play(7, VOLGROUP_SE, 0);
+  EXPECT_EQ(sound_->m_nNextCopy[7], 3);
+}
+
+TEST_F(SoundManager, GroupVolumeReachesOnlyTheCopiesLastPlayedInTheGroup) {
+  Write("a.wav", DcWave(44100, 0.25f));
+  Write("b.wav", DcWave(44100, 0.5f));
+  ASSERT_EQ(sound_->LoadWave("a.wav", 1, 0), 1);
+  ASSERT_EQ(sound_->LoadWave("b.wav", 1, 1), 1);
+  sound_->Play(0, VOLGROUP_SE, 1);
+  sound_->Play(1, VOLGROUP_WEAPON, 1);
+  EXPECT_NEAR(LevelAfter(512), 0.75f, 1e-3f);
+  // −6 dB on the weapon group: a gain of 0.501 on slot 1 only, at once.
+  sound_->SetGroupVolume(VOLGROUP_WEAPON, -600);
+  EXPECT_NEAR(LevelAfter(512), 0.25f + 0.5f * 0.501187f, 1e-3f);
+  LONG volume = 0;
+  sound_->m_pBuffer[1][1]->GetVolume(&volume);
+  EXPECT_EQ(volume, 0);  // never played: keeps its volume until its first play
+  sound_->Play(1, VOLGROUP_WEAPON, 1);
+  EXPECT_NEAR(LevelAfter(512), 0.25f + 2 * 0.5f * 0.501187f, 1e-3f);
+  // Copy 0 of slot 0 moves from the effects group to the weapon group.
+  sound_->m_nNextCopy[0] = 0;
+  sound_->Play(0, VOLGROUP_WEAPON, 1);
+  sound_->SetGroupVolume(VOLGROUP_SE, DSBVOLUME_MIN);
+  EXPECT_NEAR(LevelAfter(512), (0.25f + 2 * 0.5f) * 0.501187f, 1e-3f);
+}
+
+TEST_F(SoundManager, ALoopingCopySoundsPastItsEndUntilStopped) {
+  Write("loop.wav", DcWave(1000, 0.5f));
+  ASSERT_EQ(sound_->LoadWave("loop.wav", 0, 3), 1);
+  EXPECT_EQ(sound_->m_p3DBuffer[3][0], nullptr);
+  sound_->Play(3, VOLGROUP_MUSIC, 1);
+  EXPECT_NEAR(LevelAfter(5000), 0.5f, 1e-3f);
+  sound_->StopAll();
+  EXPECT_NEAR(LevelAfter(64), 0.0f, 1e-6f);
+  sound_->Play(3, VOLGROUP_MUSIC, 0);  // once: silent after its end
+  const std::vector<float> out = Render(2000);
+  EXPECT_NEAR(out[2 * 900], 0.5f, 1e-3f);
+  EXPECT_NEAR(out[2 * 1500], 0.0f, 1e-6f);
+}
+
+TEST_F(SoundManager, DecodedTunesCarryTheirWaveHeader) {
+  const struct {
+    int channels;
+    long rate;
+    long frames;
+  } cases[] = {{1, 22050, 30000}, {2, 44100, 50000}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.channels);
+    Write("BGM/Tune.ogg", Ogg(c.channels, c.rate, c.frames));
+    ASSERT_EQ(sound_->LoadOgg("bgm/TUNE.OGG", 0, 100), 1);
+    const BYTE* image = sound_->m_pDecoded[100];
+    ASSERT_NE(image, nullptr);
+    const std::uint32_t n = static_cast<std::uint32_t>(c.frames * c.channels * 2);
+    const std::uint32_t rate = static_cast<std::uint32_t>(c.rate);
+    const std::uint32_t ch = static_cast<std::uint32_t>(c.channels);
+    const std::string expected = "RIFF" + Le32(n + 38) + "WAVE" + "fmt " + Le32(18) + Le16(1) + Le16(ch) +
+                                 Le32(rate) + Le32(rate * ch * 2) + Le16(ch * 2) + Le16(16) + Le16(18) +
+                                 "data" + Le32(n);
+    ASSERT_EQ(expected.size(), 46u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(image), 46), expected);
+    for (int i = 0; i < SOUND_COPIES; i++) {
+      ASSERT_NE(sound_->m_pBuffer[100][i], nullptr);
+      EXPECT_EQ(sound_->m_p3DBuffer[100][i], nullptr);
+      EXPECT_EQ(sound_->m_nCopyGroup[100][i], -1);
+    }
+    // Every copy holds the decoded samples: a duplicate's memory is copy 0's.
+    void* p1 = nullptr;
+    void* p2 = nullptr;
+    DWORD n1 = 0, n2 = 0;
+    ASSERT_EQ(sound_->m_pBuffer[100][7]->Lock(0, n, &p1, &n1, &p2, &n2, 0), DS_OK);
+    ASSERT_EQ(n1, n);
+    EXPECT_EQ(std::memcmp(p1, image + 46, n), 0);
+    sound_->m_pBuffer[100][7]->Unlock(p1, n1, p2, n2);
+    sound_->ReleaseSlot(100);
+    EXPECT_EQ(sound_->m_pDecoded[100], nullptr);
+    EXPECT_TRUE(SlotEmpty(100));
+  }
+}
+
+TEST_F(SoundManager, BadSoundFilesFailCleanlyOrLoadWhatIsThere) {
+  const std::string good = Ogg(2, 44100, 20000);
+  std::string chained;  // its estimate, from the first link's format, falls short
+  AppendOgg(&chained, 1, 11025, 5000, 1);
+  AppendOgg(&chained, 2, 44100, 20000, 2);
+  Write("notogg.ogg", DcWave(100, 0.5f));
+  Write("headers.ogg", good.substr(0, 200));
+  Write("chained.ogg", chained);
+  // Cut in the middle of the audio: what is there loads, as libvorbisfile
+  // measures and decodes it.
+  const std::string longer = Ogg(2, 44100, 200000);
+  Write("cut.ogg", longer.substr(0, longer.size() * 3 / 4));
+  Write("notwave.wav", "RIFX" + Le32(4) + "WAVE");
+  Write("empty.wav", DcWave(0, 0.5f));
+  Write("float.wav", DcWave(100, 0.5f, 3));
+  Write("cut.wav", DcWave(100, 0.5f).substr(0, 60));  // data says 200 bytes, 16 are there
+
+  const struct {
+    const char* file;
+    int result;
+    const char* message;  // the box text, when there is one
+    const char* trace;
+  } cases[] = {
+      {"missing.ogg", 0, nullptr, nullptr},
+      {"notogg.ogg", 0, nullptr, nullptr},
+      {"headers.ogg", 0, nullptr, nullptr},
+      {"chained.ogg", 0, nullptr, nullptr},
+      {"cut.ogg", 1, nullptr, nullptr},
+      {"missing.wav", 0, nullptr, "FindResource"},
+      {"notwave.wav", 0, nullptr, "mmioFOURCC"},
+      {"empty.wav", 0, "セカンダリバッファを作成に失敗", nullptr},
+      {"float.wav", 0, "セカンダリバッファを作成に失敗", nullptr},
+      // The read fails at the file's end; the load itself goes through.
+      {"cut.wav", 1, nullptr, "mmioinfoIn.pchNext"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const bool ogg = std::string(c.file).find(".ogg") != std::string::npos;
+    testing::internal::CaptureStderr();
+    const int result = ogg ? sound_->LoadOgg(c.file, 0, 101) : sound_->LoadWave(c.file, 1, 101);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(result, c.result);
+    if (c.message != nullptr) {
+      EXPECT_NE(err.find(std::string("[DirectSoundエラー] ") + c.message), std::string::npos) << err;
+    } else {
+      EXPECT_EQ(err.find("DirectSoundエラー"), std::string::npos) << err;
+    }
+    if (c.trace != nullptr) {
+      EXPECT_NE(err.find(c.trace), std::string::npos) << err;
+    }
+    EXPECT_EQ(SlotEmpty(101), c.result == 0);
+    if (ogg && c.result == 1) {
+      // The image's data size is what was decoded: some, not all, whole frames.
+      ASSERT_NE(sound_->m_pDecoded[101], nullptr);
+      std::uint32_t n = 0;
+      std::memcpy(&n, sound_->m_pDecoded[101] + 42, 4);
+      EXPECT_GT(n, 0u);
+      EXPECT_LT(n, 200000u * 4);
+      EXPECT_EQ(n % 4, 0u);
+      DSBCAPS caps{};
+      sound_->m_pBuffer[101][0]->GetCaps(&caps);
+      EXPECT_EQ(caps.dwBufferBytes, n);
+    } else {
+      EXPECT_EQ(sound_->m_pDecoded[101], nullptr);
+    }
+    sound_->ReleaseSlot(101);
+  }
+}
+
+TEST_F(SoundManager, StartUpLoadsFillTheEffectAndMusicSlots) {
+  static const char* const kEffects[] = {
+      "decide.WAV", "Cancel.wav", "OTO036.wav", "shot1.wav",   "Shot2.wav",   "Shot3.wav", "Shot4.wav",
+      "Shot5.wav",  "Shot6.wav",  "SHOT7.wav",  "Hit1.wav",    "Hit2.wav",    "Hit3.wav",  "Bomb1.wav",
+      "Bomb2.wav",  "Bomb3.wav",  "bomb4.wav",  "Damage1.wav", "Warning.wav", "Wing.wav"};
+  for (const char* name : kEffects) Write(std::string("System/se/") + name, DcWave(200, 0.1f));
+  const std::string tune = Ogg(2, 44100, 5000);
+  for (const char* name : {"Insane_Banquet.ogg", "se-048.OGG", "jazzy.ogg"})
+    Write(std::string("System/bgm/") + name, tune);
+  platform::Switches s;
+  s.answer = platform::StartAnswer::Window;
+  s.device = platform::DeviceKind::Null;
+  s.simulatedClock = true;
+  s.endFrame = 1;
+  s.audio = platform::AudioOutput::Loopback;
+  platform::SetSwitchesForTest(s);
+
+  EXPECT_EQ(WinMain(reinterpret_cast<HINSTANCE>(1), NULL, NULL, SW_SHOWDEFAULT), 0);
+
+  for (int slot = 0; slot < 102; slot++) {
+    SCOPED_TRACE(slot);
+    const bool effect = slot < 20;
+    const bool music = slot >= 99;
+    EXPECT_EQ(g_Sound.m_pBuffer[slot][19] != NULL, effect || music);
+    EXPECT_EQ(g_Sound.m_p3DBuffer[slot][19] != NULL, effect);
+    EXPECT_EQ(g_Sound.m_pDecoded[slot] != NULL, music);
+  }
+  EXPECT_EQ(g_Sound.m_lGroupVolume[VOLGROUP_TITLE_MUSIC], -960);
+}
+
+}  // namespace
