@@ -46,7 +46,7 @@ struct Template {
   std::string name;
   GUID id{};
   std::vector<TemplateMember> members;
-  bool open = false;                   // "[...]"
+  bool open = false;                    // "[...]"
   std::vector<std::string> restricted;  // "[Name, Name]"
 };
 
