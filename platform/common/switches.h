@@ -18,9 +18,9 @@ struct Switches {
   // without showing it. While it is set no message box is shown at all:
   // their texts go to standard error and they return the default button.
   StartAnswer answer = StartAnswer::Ask;
-  // WINGFALL_DEVICE=gl|null: the OpenGL device or the null device (the
-  // default for now), which draws nothing and records the calls.
-  DeviceKind device = DeviceKind::Null;
+  // WINGFALL_DEVICE=gl|null: the OpenGL device (the default) or the null
+  // device, which draws nothing and records the calls.
+  DeviceKind device = DeviceKind::OpenGL;
   // WINGFALL_END_FRAME=N: the window is closed, as by its user, once frame N
   // has run (0: never).
   std::uint32_t endFrame = 0;

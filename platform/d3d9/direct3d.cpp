@@ -7,6 +7,7 @@
 #include "common/switches.h"
 #include "d3d9/device.h"
 #include "d3d9/device_internal.h"
+#include "d3d9/gl/gl_backend.h"
 #include "d3d9/null/null_backend.h"
 #include "d3d9/resource.h"
 
@@ -67,7 +68,11 @@ int g_monitor;
 
 void SetDeviceCreationHookForTest(DeviceCreationHook hook) { CreationHook() = std::move(hook); }
 
-D3DDISPLAYMODE DesktopMode() { return D3DDISPLAYMODE{800, 600, 60, D3DFMT_X8R8G8B8}; }
+D3DDISPLAYMODE DesktopMode() {
+  D3DDISPLAYMODE mode{800, 600, 60, D3DFMT_X8R8G8B8};
+  if (GetSwitches().device == DeviceKind::OpenGL) GlDesktopMode(&mode);
+  return mode;
+}
 
 void FillCaps(D3DDEVTYPE type, D3DCAPS9* c) {
   std::memset(c, 0, sizeof *c);
@@ -325,7 +330,8 @@ HRESULT Direct3D9::CreateDevice(UINT Adapter, D3DDEVTYPE DeviceType, HWND hFocus
       backend = std::make_unique<NullBackend>();
       break;
     case DeviceKind::OpenGL:
-      return D3DERR_NOTAVAILABLE;  // the OpenGL backend is not built yet
+      backend = std::make_unique<GlBackend>();
+      break;
   }
 
   const D3DDEVICE_CREATION_PARAMETERS creation{Adapter, DeviceType, hFocusWindow, BehaviorFlags};

@@ -39,8 +39,8 @@ class Direct3D9 final : public ComObject<IDirect3D9> {
 
 // The capabilities every device of the layer reports.
 void FillCaps(D3DDEVTYPE type, D3DCAPS9* caps);
-// The desktop's mode. The null backend has no desktop: 800 x 600 at 60 Hz,
-// X8R8G8B8 (the OpenGL backend will report the real one).
+// The desktop's mode: on the OpenGL device SDL's desktop mode, in X8R8G8B8;
+// the null device has no desktop and reports 800 x 600 at 60 Hz.
 D3DDISPLAYMODE DesktopMode();
 
 }  // namespace platform::d3d9

@@ -233,5 +233,10 @@ HRESULT WINAPI D3DXCreateFontA(LPDIRECT3DDEVICE9 pDevice, INT Height, UINT Width
                                DWORD PitchAndFamily, LPCSTR pFaceName, LPD3DXFONT* ppFont);
 HRESULT WINAPI D3DXCreateFontIndirectA(LPDIRECT3DDEVICE9 pDevice, const D3DXFONT_DESCA* pDesc,
                                        LPD3DXFONT* ppFont);
+HRESULT WINAPI D3DXCreateFontW(LPDIRECT3DDEVICE9 pDevice, INT Height, UINT Width, UINT Weight, UINT MipLevels,
+                               BOOL Italic, DWORD CharSet, DWORD OutputPrecision, DWORD Quality,
+                               DWORD PitchAndFamily, LPCWSTR pFaceName, LPD3DXFONT* ppFont);
+HRESULT WINAPI D3DXCreateFontIndirectW(LPDIRECT3DDEVICE9 pDevice, const D3DXFONT_DESCW* pDesc,
+                                       LPD3DXFONT* ppFont);
 #define D3DXCreateFont D3DXCreateFontA
 #define D3DXCreateFontIndirect D3DXCreateFontIndirectA

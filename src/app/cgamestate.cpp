@@ -13,7 +13,12 @@ CGameState::CGameState()
       m_nCharaCount(0),
       m_nEnemyCount(0),
       m_nMyType(0),
-      m_nShotMode(0) {
+      m_nShotMode(0),
+      m_pPlayer(nullptr),
+      m_pBulletManager(nullptr),
+      m_pEnemy(nullptr),
+      m_pBulletList(nullptr),
+      m_pLaserList(nullptr) {
   // Zero until the first battle frame hands over its view and projection.
   memset(&m_matView, 0, sizeof m_matView);
   memset(&m_matProj, 0, sizeof m_matProj);
@@ -25,3 +30,4 @@ CGameState::CGameState()
   SetMyType(0);
   SetLevel(3);
 }
+

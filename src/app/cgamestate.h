@@ -1,9 +1,23 @@
 // The record every scene shares: the mode, the player's choices, frame
-// counters and the view and projection of the frame.
+// counters, the view and projection of the frame, the battle's characters
+// and lists, and the stage objects.
 #pragma once
 
 #include <windows.h>
 #include <d3dx9.h>
+
+#include "lib/cobject3d.h"
+#include "lib/cstaticmesh.h"
+#include "objects/cobjectlist.h"
+#include "objects/cparticle.h"
+
+class CBattleChara;
+class CBulletManager;
+
+enum {
+  STAGE_OBJECT_COUNT = 6,
+  HIT_OBJECT_COUNT = 2,
+};
 
 enum GameMode {
   MODE_NONE = 0,
@@ -30,6 +44,9 @@ enum GameMode {
 class CGameState {
  public:
   CGameState();
+  // The embedded meshes release themselves, hit mesh first, then the stage
+  // meshes last to first.
+  ~CGameState() = default;
 
   void SetMode(int nMode) { m_nMode = nMode; }
   int GetMode() { return m_nMode; }
@@ -68,6 +85,18 @@ class CGameState {
   D3DXMATRIXA16 m_matProj;
   int m_nMyType;
   int m_nShotMode;
+  // Borrowed: the record owns none of these.
+  CBattleChara* m_pPlayer;
+  CBulletManager* m_pBulletManager;
+  CBattleChara* m_pEnemy;
+  // The spawner the scenes run the particle passes and presets on.
+  CParticle m_Emitter;
+  CBulletList* m_pBulletList;
+  CLaserList* m_pLaserList;
+  CStaticMesh m_StageMesh[STAGE_OBJECT_COUNT];
+  CStageObject m_StageObj[STAGE_OBJECT_COUNT];
+  CStaticMesh m_HitMesh;
+  CObject3D m_HitObj[HIT_OBJECT_COUNT];
 };
 
 extern CGameState g_GameState;

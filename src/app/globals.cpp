@@ -8,6 +8,7 @@
 #include "joystick/ckeyboard.h"
 #include "lib/cdirect3d.h"
 #include "lib/cdirectsound.h"
+#include "objects/cparticle.h"
 
 CD3DBase g_App;
 CDirect3D g_Direct3D;
@@ -16,3 +17,4 @@ CKeyboard g_Keyboard;
 CJoyStick g_JoyStick;
 CGameState g_GameState;
 CFade g_Fade;
+CParticleList g_ParticleList;

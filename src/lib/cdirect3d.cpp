@@ -164,3 +164,153 @@ int CDirect3D::RestoreDevice() {
   SetDefaultStates();
   return 0;
 }
+
+DWORD FloatToDword(float f) {
+  DWORD dw;
+  memcpy(&dw, &f, sizeof dw);
+  return dw;
+}
+
+void CDirect3D::SetZEnable(BOOL bEnable) { m_pDevice->SetRenderState(D3DRS_ZENABLE, bEnable); }
+
+void CDirect3D::SetZWriteEnable(BOOL bEnable) { m_pDevice->SetRenderState(D3DRS_ZWRITEENABLE, bEnable); }
+
+void CDirect3D::SetLighting(BOOL bEnable) { m_pDevice->SetRenderState(D3DRS_LIGHTING, bEnable); }
+
+void CDirect3D::SetFogEnable(BOOL bEnable) { m_pDevice->SetRenderState(D3DRS_FOGENABLE, bEnable); }
+
+void CDirect3D::SetSpecularEnable(BOOL bEnable) { m_pDevice->SetRenderState(D3DRS_SPECULARENABLE, bEnable); }
+
+// The blend switches leave D3DRS_ALPHABLENDENABLE alone: the default states
+// turn it on once.
+void CDirect3D::SetAlphaBlend() {
+  m_pDevice->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+  m_pDevice->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+}
+
+void CDirect3D::SetAddBlend() {
+  m_pDevice->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+  m_pDevice->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
+}
+
+// The result is the inverse of what is already drawn; the source colour
+// only decides where.
+void CDirect3D::SetInvertBlend() {
+  m_pDevice->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ZERO);
+  m_pDevice->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_INVDESTCOLOR);
+}
+
+void CDirect3D::SetCullCCW() { m_pDevice->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW); }
+
+void CDirect3D::SetCullNone() { m_pDevice->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE); }
+
+void CDirect3D::SetDirectionalLight(int nIndex, const D3DXVECTOR3* pDir, const D3DXCOLOR* pDiffuse,
+                                    const D3DXCOLOR* pAmbient, const D3DXCOLOR* pSpecular) {
+  D3DLIGHT9 light;
+  memset(&light, 0, sizeof light);
+  light.Type = D3DLIGHT_DIRECTIONAL;
+  light.Diffuse = *pDiffuse;
+  light.Ambient = *pAmbient;
+  light.Specular = *pSpecular;
+  D3DXVec3Normalize((D3DXVECTOR3*)&light.Direction, pDir);
+  m_pDevice->SetLight(nIndex, &light);
+  m_pDevice->LightEnable(nIndex, TRUE);
+  SetLighting(TRUE);
+  SetSpecularEnable(TRUE);
+}
+
+void CDirect3D::SetTableFogLinear(float fStart, float fEnd, D3DCOLOR Color) {
+  m_pDevice->SetRenderState(D3DRS_FOGCOLOR, Color);
+  m_pDevice->SetRenderState(D3DRS_FOGSTART, FloatToDword(fStart));
+  m_pDevice->SetRenderState(D3DRS_FOGEND, FloatToDword(fEnd));
+  m_pDevice->SetRenderState(D3DRS_FOGVERTEXMODE, D3DFOG_NONE);
+  m_pDevice->SetRenderState(D3DRS_FOGTABLEMODE, D3DFOG_LINEAR);
+  SetFogEnable(TRUE);
+}
+
+void CDirect3D::SetVertexFogLinear(float fStart, float fEnd, D3DCOLOR Color) {
+  m_pDevice->SetRenderState(D3DRS_FOGCOLOR, Color);
+  m_pDevice->SetRenderState(D3DRS_FOGSTART, FloatToDword(fStart));
+  m_pDevice->SetRenderState(D3DRS_FOGEND, FloatToDword(fEnd));
+  m_pDevice->SetRenderState(D3DRS_FOGVERTEXMODE, D3DFOG_LINEAR);
+  m_pDevice->SetRenderState(D3DRS_FOGTABLEMODE, D3DFOG_NONE);
+  m_pDevice->SetRenderState(D3DRS_RANGEFOGENABLE, TRUE);
+  SetFogEnable(TRUE);
+}
+
+void CDirect3D::SetVertexFogExp(float fDensity, D3DCOLOR Color) {
+  m_pDevice->SetRenderState(D3DRS_FOGCOLOR, Color);
+  m_pDevice->SetRenderState(D3DRS_FOGDENSITY, FloatToDword(fDensity));
+  m_pDevice->SetRenderState(D3DRS_FOGVERTEXMODE, D3DFOG_EXP);
+  m_pDevice->SetRenderState(D3DRS_FOGTABLEMODE, D3DFOG_NONE);
+  m_pDevice->SetRenderState(D3DRS_RANGEFOGENABLE, TRUE);
+  SetFogEnable(TRUE);
+}
+
+void CDirect3D::SetTableFogExp(float fDensity, D3DCOLOR Color) {
+  m_pDevice->SetRenderState(D3DRS_FOGCOLOR, Color);
+  m_pDevice->SetRenderState(D3DRS_FOGDENSITY, FloatToDword(fDensity));
+  m_pDevice->SetRenderState(D3DRS_FOGVERTEXMODE, D3DFOG_NONE);
+  m_pDevice->SetRenderState(D3DRS_FOGTABLEMODE, D3DFOG_EXP);
+  SetFogEnable(TRUE);
+}
+
+void CDirect3D::SetVertexFogExp2(float fDensity, D3DCOLOR Color) {
+  m_pDevice->SetRenderState(D3DRS_FOGCOLOR, Color);
+  m_pDevice->SetRenderState(D3DRS_FOGDENSITY, FloatToDword(fDensity));
+  m_pDevice->SetRenderState(D3DRS_FOGVERTEXMODE, D3DFOG_EXP);
+  m_pDevice->SetRenderState(D3DRS_FOGTABLEMODE, D3DFOG_NONE);
+  m_pDevice->SetRenderState(D3DRS_RANGEFOGENABLE, TRUE);
+  SetFogEnable(TRUE);
+}
+
+void CDirect3D::SetTableFogExp2(float fDensity, D3DCOLOR Color) {
+  m_pDevice->SetRenderState(D3DRS_FOGCOLOR, Color);
+  m_pDevice->SetRenderState(D3DRS_FOGDENSITY, FloatToDword(fDensity));
+  m_pDevice->SetRenderState(D3DRS_FOGVERTEXMODE, D3DFOG_NONE);
+  m_pDevice->SetRenderState(D3DRS_FOGTABLEMODE, D3DFOG_EXP);
+  SetFogEnable(TRUE);
+}
+
+void CDirect3D::DrawLine(float x1, float y1, float z1, float x2, float y2, float z2, D3DCOLOR Color) {
+  D3DXMATRIX matIdentity;
+  D3DXMatrixIdentity(&matIdentity);
+  DrawLineWorld(x1, y1, z1, x2, y2, z2, Color, &matIdentity);
+}
+
+void CDirect3D::DrawLineWorld(float x1, float y1, float z1, float x2, float y2, float z2, D3DCOLOR Color,
+                              const D3DXMATRIX* pWorld) {
+  const CLineVertex v[2] = {{x1, y1, z1, Color}, {x2, y2, z2, Color}};
+  m_pDevice->SetTransform(D3DTS_WORLD, pWorld);
+  m_pDevice->SetTexture(0, NULL);
+  m_pDevice->SetFVF(FVF_LINEVERTEX);
+  m_pDevice->DrawPrimitiveUP(D3DPT_LINELIST, 1, v, sizeof(CLineVertex));
+}
+
+void CDirect3D::DrawLineStrip(const CLineVertex* pVertices, int nCount, const D3DXMATRIX* pWorld) {
+  if (nCount < 2) return;
+  m_pDevice->SetTransform(D3DTS_WORLD, pWorld);
+  m_pDevice->SetFVF(FVF_LINEVERTEX);
+  m_pDevice->DrawPrimitiveUP(D3DPT_LINESTRIP, nCount - 1, pVertices, sizeof(CLineVertex));
+}
+
+void CDirect3D::DrawWireBox(const D3DXVECTOR3* pMin, const D3DXVECTOR3* pMax, D3DCOLOR Color) {
+  const float x0 = pMin->x, y0 = pMin->y, z0 = pMin->z;
+  const float x1 = pMax->x, y1 = pMax->y, z1 = pMax->z;
+  // The four edges of the face y = min.y, the four of y = max.y, then the
+  // four edges between them.
+  const CLineVertex v[24] = {
+      {x0, y0, z0, Color}, {x1, y0, z0, Color}, {x1, y0, z0, Color}, {x1, y0, z1, Color},
+      {x1, y0, z1, Color}, {x0, y0, z1, Color}, {x0, y0, z1, Color}, {x0, y0, z0, Color},
+      {x0, y1, z0, Color}, {x1, y1, z0, Color}, {x1, y1, z0, Color}, {x1, y1, z1, Color},
+      {x1, y1, z1, Color}, {x0, y1, z1, Color}, {x0, y1, z1, Color}, {x0, y1, z0, Color},
+      {x0, y0, z0, Color}, {x0, y1, z0, Color}, {x1, y0, z0, Color}, {x1, y1, z0, Color},
+      {x1, y0, z1, Color}, {x1, y1, z1, Color}, {x0, y0, z1, Color}, {x0, y1, z1, Color},
+  };
+  D3DXMATRIX matIdentity;
+  D3DXMatrixIdentity(&matIdentity);
+  m_pDevice->SetTransform(D3DTS_WORLD, &matIdentity);
+  m_pDevice->SetTexture(0, NULL);
+  m_pDevice->SetFVF(FVF_LINEVERTEX);
+  m_pDevice->DrawPrimitiveUP(D3DPT_LINELIST, 12, v, sizeof(CLineVertex));
+}

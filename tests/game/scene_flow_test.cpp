@@ -9,6 +9,7 @@
 #include "app/cfade.h"
 #include "app/cgamestate.h"
 #include "app/winmain.h"
+#include "game/game_reset.h"
 #include "common/switches.h"
 #include "joystick/ckeyboard.h"
 #include "lib/cdirect3d.h"
@@ -43,7 +44,7 @@ class SceneFlow : public ::testing::Test {
     g_App.m_pfnNextScene = NULL;
     g_App.m_pfnPrevScene = NULL;
     g_App.m_nFrame = 0;
-    g_GameState = CGameState();
+    ResetGameState();
   }
 
   // One frame as the main loop runs it: the keyboard arrays move on, then

@@ -18,6 +18,7 @@
 #include "app/cd3dbase.h"
 #include "app/cgamestate.h"
 #include "app/winmain.h"
+#include "game/game_reset.h"
 #include "common/switches.h"
 #include "common/text.h"
 #include "d3d9/device_internal.h"
@@ -108,7 +109,7 @@ class Startup : public ::testing::Test {
     g_App.m_pfnNextScene = NULL;
     g_App.m_pfnPrevScene = NULL;
     g_App.m_nFrame = 0;
-    g_GameState = CGameState();
+    ResetGameState();
     g_Probe = Probe();
     g_bExitRan = false;
     platform::ResetMessagesForTest();

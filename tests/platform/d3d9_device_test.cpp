@@ -16,7 +16,9 @@ using platform::d3d9::TargetOf;
 class D3d9Runtime : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::SetSwitchesForTest(platform::Switches());
+    platform::Switches s;
+    s.device = platform::DeviceKind::Null;
+    platform::SetSwitchesForTest(s);
     d3d_ = Direct3DCreate9(D3D_SDK_VERSION);
     ASSERT_NE(d3d_, nullptr);
   }
@@ -171,17 +173,6 @@ TEST_F(D3d9Runtime, TheTestHookDecidesWhichTriesFail) {
     EXPECT_TRUE(FAILED(d3d_->CreateDevice(D3DADAPTER_DEFAULT, t.type, nullptr, t.flags, &pp, &device)));
     EXPECT_EQ(device, nullptr);
   }
-}
-
-TEST_F(D3d9Runtime, TheOpenGLDeviceKindFailsUntilItsBackendExists) {
-  platform::Switches s;
-  s.device = platform::DeviceKind::OpenGL;
-  platform::SetSwitchesForTest(s);
-  D3DPRESENT_PARAMETERS pp = d3d9test::WindowlessParameters();
-  IDirect3DDevice9* device = nullptr;
-  EXPECT_TRUE(FAILED(d3d_->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, nullptr,
-                                        D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &device)));
-  EXPECT_EQ(device, nullptr);
 }
 
 // ---------------------------------------------------------------- defaults

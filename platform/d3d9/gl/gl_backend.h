@@ -1,0 +1,57 @@
+// The OpenGL 3.3 backend of the Direct3D 9 device: a context on the game
+// window's SDL window, every render target (the 800 × 600 back buffer
+// included) in a framebuffer object stored top row first, the
+// fixed-function pipeline as generated shaders, and a present that scales
+// the back buffer to the window.
+#pragma once
+
+#include <d3d9.h>
+
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+#include "d3d9/backend.h"
+
+namespace platform::d3d9 {
+
+class GlBackend final : public Backend {
+ public:
+  GlBackend();
+  ~GlBackend() override;
+  GlBackend(const GlBackend&) = delete;
+  GlBackend& operator=(const GlBackend&) = delete;
+
+  bool ResetSwapChain(const SwapChainDesc& desc, ResourceId* backBuffer, ResourceId* autoDepth) override;
+  ResourceId CreateTexture(const TextureDesc& desc) override;
+  ResourceId CreateSurface(const SurfaceDesc& desc) override;
+  void DestroyResource(ResourceId id) override;
+  void UploadTexture(ResourceId texture, UINT level, const RECT& rect, const void* bits, UINT pitch) override;
+  void SetTargets(const TargetRef& color, const TargetRef& depth) override;
+  void Clear(const ClearCall& call) override;
+  void Draw(const DrawCall& call) override;
+  HRESULT Present() override;
+
+  // --- Inside the layer (tests, frame capture) -----------------------------
+
+  // The pixels of a colour target (a surface, or a level of a texture), top
+  // row first, as D3DCOLOR (0xAARRGGBB; alpha 0xFF on targets without one).
+  bool ReadPixels(const TargetRef& target, std::vector<D3DCOLOR>* pixels, UINT* width, UINT* height);
+  TargetRef BackBuffer() const;
+  // Fixed-function programs generated so far.
+  std::size_t ProgramCount() const;
+
+  struct Impl;
+
+ private:
+  std::unique_ptr<Impl> impl_;
+};
+
+// The OpenGL backend of a device, or null when it runs on another backend.
+GlBackend* GlBackendOf(IDirect3DDevice9* device);
+
+// The desktop's display mode as SDL sees it, in D3DFMT_X8R8G8B8; false
+// without a display.
+bool GlDesktopMode(D3DDISPLAYMODE* mode);
+
+}  // namespace platform::d3d9
