@@ -29,6 +29,14 @@ bool FindFolded(const std::string& dir, const std::string& name, std::string* fo
   return true;
 }
 
+std::string Join(const std::string& dir, const std::string& part) {
+  if (dir.empty()) return part;
+  std::string out = dir;
+  if (out.back() != '/') out.push_back('/');
+  out.append(part);
+  return out;
+}
+
 }  // namespace
 
 std::string ResolvePath(const char* windowsName) {
@@ -41,7 +49,7 @@ std::string ResolvePath(const char* windowsName) {
   std::string resolved;
   std::size_t pos = 0;
   if (plain[0] == '/') {
-    resolved = "/";
+    resolved.push_back('/');
     pos = 1;
   }
   while (pos <= plain.size()) {
@@ -51,11 +59,11 @@ std::string ResolvePath(const char* windowsName) {
     pos = next + 1;
     if (part.empty()) continue;  // "a//b" and a trailing separator
     const std::string dir = resolved;
-    std::string candidate = dir.empty() ? part : (dir.back() == '/' ? dir + part : dir + "/" + part);
+    std::string candidate = Join(dir, part);
     if (!Exists(candidate)) {
       std::string found;
       if (part == "." || part == ".." || !FindFolded(dir, part, &found)) return plain;
-      candidate = dir.empty() ? found : (dir.back() == '/' ? dir + found : dir + "/" + found);
+      candidate = Join(dir, found);
     }
     resolved = candidate;
   }

@@ -51,6 +51,30 @@ std::u32string Cp932ToUtf32(const char* text) {
   return out;
 }
 
+void AppendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+std::string Utf32ToUtf8(std::u32string_view text) {
+  std::string utf8;
+  for (const char32_t c : text) AppendUtf8(utf8, c);
+  return utf8;
+}
+
 std::string Utf8ToCp932(const std::string& text) {
   return Convert("CP932", "UTF-8", text.data(), text.size(), "?");
 }

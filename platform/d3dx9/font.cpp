@@ -33,6 +33,8 @@ namespace {
 constexpr std::size_t kKeptDraws = 4096;
 // GDI's default when no height is asked for.
 constexpr INT kDefaultHeight = 16;
+// Beyond any screen; keeps the layout arithmetic in range.
+constexpr INT kLargestHeight = 4096;
 // Atlas pages per font before the atlas starts over.
 constexpr std::size_t kMaxPages = 32;
 // Space kept clear around each glyph, so that filtering at its edge reads
@@ -108,14 +110,15 @@ void CellOf(FT_Face f, long* ascent, long* descent) {
 // average character width) asked for.
 bool SizeFace(Face& face, INT height, UINT width) {
   FT_Face f = face.face;
-  const INT request = height == 0 ? kDefaultHeight : height;
+  const INT request = height == 0 ? kDefaultHeight : std::clamp(height, -kLargestHeight, kLargestHeight);
   if (!FT_IS_SCALABLE(f)) {
     // A bitmap face: the strike nearest the cell asked for.
     if (f->num_fixed_sizes <= 0) return false;
     const int wanted = std::abs(request);
     int best = 0;
     for (int i = 1; i < f->num_fixed_sizes; ++i) {
-      if (std::abs(f->available_sizes[i].height - wanted) < std::abs(f->available_sizes[best].height - wanted)) {
+      if (std::abs(f->available_sizes[i].height - wanted) <
+          std::abs(f->available_sizes[best].height - wanted)) {
         best = i;
       }
     }
@@ -128,16 +131,17 @@ bool SizeFace(Face& face, INT height, UINT width) {
   long cellAscent = 0, cellDescent = 0;
   CellOf(f, &cellAscent, &cellDescent);
   const double upem = f->units_per_EM ? f->units_per_EM : 2048;
-  const long ppemY = request > 0 ? std::max(1L, std::lround(request * upem / double(cellAscent + cellDescent)))
-                                 : static_cast<long>(-static_cast<long long>(request));
+  constexpr long kLargest = kLargestHeight;
+  const long ppemY = std::min(
+      kLargest, request > 0 ? std::max(1L, std::lround(request * upem / double(cellAscent + cellDescent)))
+                            : static_cast<long>(-static_cast<long long>(request)));
   long ppemX = ppemY;
   const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(f, FT_SFNT_OS2));
   if (width > 0) {
     const double average = (os2 && os2->xAvgCharWidth > 0) ? os2->xAvgCharWidth : upem / 2;
-    ppemX = std::max(1L, std::lround(width * upem / average));
+    ppemX = std::clamp(std::lround(width * upem / average), 1L, kLargest);
   }
-  if (FT_Set_Pixel_Sizes(f, static_cast<FT_UInt>(std::min(ppemX, 4096L)),
-                         static_cast<FT_UInt>(std::min(ppemY, 4096L))) != 0) {
+  if (FT_Set_Pixel_Sizes(f, static_cast<FT_UInt>(ppemX), static_cast<FT_UInt>(ppemY)) != 0) {
     return false;
   }
   face.ppem = static_cast<int>(ppemY);
@@ -175,9 +179,10 @@ bool IsCjk(char32_t c) {
 
 // Japanese line-breaking rules, the common core: these never begin a line...
 bool NeverStartsLine(char32_t c) {
-  static constexpr char32_t kSet[] = U"、。，．・：；？！゛゜ヽヾゝゞ々ー）］｝」』】〕〉》’”"
-                                     U"ぁぃぅぇぉっゃゅょゎァィゥェォッャュョヮヵヶ"
-                                     U",.:;?!)]}";
+  static constexpr char32_t kSet[] =
+      U"、。，．・：；？！゛゜ヽヾゝゞ々ー）］｝」』】〕〉》’”"
+      U"ぁぃぅぇぉっゃゅょゎァィゥェォッャュョヮヵヶ"
+      U",.:;?!)]}";
   return std::char_traits<char32_t>::find(kSet, std::size(kSet) - 1, c) != nullptr;
 }
 // ...and these never end one.
@@ -211,28 +216,6 @@ std::u32string WideToUtf32(const WCHAR* text, std::size_t n) {
     out += c;
   }
   return out;
-}
-
-std::string Utf32ToUtf8(const std::u32string& text) {
-  std::string utf8;
-  for (const char32_t c : text) {
-    if (c < 0x80) {
-      utf8 += static_cast<char>(c);
-    } else if (c < 0x800) {
-      utf8 += static_cast<char>(0xC0 | (c >> 6));
-      utf8 += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      utf8 += static_cast<char>(0xE0 | (c >> 12));
-      utf8 += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      utf8 += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      utf8 += static_cast<char>(0xF0 | (c >> 18));
-      utf8 += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      utf8 += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      utf8 += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return utf8;
 }
 
 template <class T>
@@ -387,7 +370,8 @@ class Font final : public ComObject<ID3DXFont> {
       *ppTexture = pages_[g->page].texture;
       (*ppTexture)->AddRef();
     }
-    if (pBlackBox) *pBlackBox = resident ? RECT{g->x, g->y, g->x + g->width, g->y + g->height} : RECT{0, 0, 0, 0};
+    if (pBlackBox)
+      *pBlackBox = resident ? RECT{g->x, g->y, g->x + g->width, g->y + g->height} : RECT{0, 0, 0, 0};
     if (pCellInc) *pCellInc = POINT{g->advance, 0};
     return S_OK;
   }
@@ -430,7 +414,8 @@ class Font final : public ComObject<ID3DXFont> {
   INT DrawTextA(LPD3DXSPRITE pSprite, LPCSTR pString, INT Count, LPRECT pRect, DWORD Format,
                 D3DCOLOR Color) override {
     if (!pString) return 0;
-    const std::size_t n = Count < 0 ? std::strlen(pString) : strnlen(pString, static_cast<std::size_t>(Count));
+    const std::size_t n =
+        Count < 0 ? std::strlen(pString) : strnlen(pString, static_cast<std::size_t>(Count));
     std::string bytes(pString, n);
     const std::u32string text = Cp932ToUtf32(bytes.c_str());
     return Draw(pSprite, text, std::move(bytes), pRect, Format, Color);
@@ -439,7 +424,8 @@ class Font final : public ComObject<ID3DXFont> {
   INT DrawTextW(LPD3DXSPRITE pSprite, LPCWSTR pString, INT Count, LPRECT pRect, DWORD Format,
                 D3DCOLOR Color) override {
     if (!pString) return 0;
-    const std::size_t n = Count < 0 ? std::wcslen(pString) : wcsnlen(pString, static_cast<std::size_t>(Count));
+    const std::size_t n =
+        Count < 0 ? std::wcslen(pString) : wcsnlen(pString, static_cast<std::size_t>(Count));
     const std::u32string text = WideToUtf32(pString, n);
     return Draw(pSprite, text, Utf32ToUtf8(text), pRect, Format, Color);
   }
@@ -483,7 +469,9 @@ class Font final : public ComObject<ID3DXFont> {
     if (faces_.empty()) {
       // No face installed at all: text is laid out with estimates and draws
       // nothing.
-      const INT h = desc_.Height == 0 ? kDefaultHeight : std::abs(desc_.Height);
+      const INT h = desc_.Height == 0
+                        ? kDefaultHeight
+                        : std::min(kLargestHeight, std::abs(std::max(desc_.Height, -kLargestHeight)));
       ascent_ = h - h / 5;
       descent_ = h / 5;
       ppem_ = h;
@@ -652,8 +640,8 @@ class Font final : public ComObject<ID3DXFont> {
       auto* row = reinterpret_cast<D3DCOLOR*>(static_cast<BYTE*>(locked.pBits) + y * locked.Pitch);
       for (int x = 0; x < w; ++x) {
         const int bx = x - kPad, by = y - kPad;
-        const bool inside = bx >= 0 && by >= 0 && bx < static_cast<int>(bitmap.width) &&
-                            by < static_cast<int>(bitmap.rows);
+        const bool inside =
+            bx >= 0 && by >= 0 && bx < static_cast<int>(bitmap.width) && by < static_cast<int>(bitmap.rows);
         row[x] = inside ? (D3DCOLOR(Coverage(bitmap, bx, by)) << 24) | 0x00FFFFFF : kClearTexel;
       }
     }
@@ -664,7 +652,8 @@ class Font final : public ComObject<ID3DXFont> {
   bool AddPage() {
     Page p;
     const UINT size = static_cast<UINT>(pageSize_);
-    if (FAILED(device_->CreateTexture(size, size, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &p.texture, nullptr))) {
+    if (FAILED(device_->CreateTexture(size, size, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &p.texture,
+                                      nullptr))) {
       return false;
     }
     // Cleared to transparent white, so that filtering at glyph edges
@@ -942,7 +931,7 @@ HRESULT WINAPI D3DXCreateFontIndirectW(LPDIRECT3DDEVICE9 pDevice, const D3DXFONT
   // The font keeps its face name in CP932, as the A form gives it.
   std::size_t n = 0;
   while (n < LF_FACESIZE && pDesc->FaceName[n]) ++n;
-  const std::string utf8 = platform::d3dx9::Utf32ToUtf8(platform::d3dx9::WideToUtf32(pDesc->FaceName, n));
+  const std::string utf8 = platform::Utf32ToUtf8(platform::d3dx9::WideToUtf32(pDesc->FaceName, n));
   const std::string cp932 = platform::Utf8ToCp932(utf8);
   std::strncpy(desc.FaceName, cp932.c_str(), LF_FACESIZE - 1);
   return D3DXCreateFontIndirectA(pDevice, &desc, ppFont);
@@ -962,6 +951,7 @@ HRESULT WINAPI D3DXCreateFontW(LPDIRECT3DDEVICE9 pDevice, INT Height, UINT Width
   desc.OutputPrecision = static_cast<BYTE>(OutputPrecision);
   desc.Quality = static_cast<BYTE>(Quality);
   desc.PitchAndFamily = static_cast<BYTE>(PitchAndFamily);
-  for (std::size_t i = 0; pFaceName && pFaceName[i] && i + 1 < LF_FACESIZE; ++i) desc.FaceName[i] = pFaceName[i];
+  for (std::size_t i = 0; pFaceName && pFaceName[i] && i + 1 < LF_FACESIZE; ++i)
+    desc.FaceName[i] = pFaceName[i];
   return D3DXCreateFontIndirectW(pDevice, &desc, ppFont);
 }

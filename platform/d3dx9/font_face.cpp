@@ -9,6 +9,8 @@
 
 #include "d3dx9/font.h"
 
+#include "common/text.h"
+
 namespace platform::d3dx9 {
 namespace {
 
@@ -27,24 +29,6 @@ char32_t NextUtf8(const std::string& s, std::size_t& i) {
     c = (c << 6) | (static_cast<unsigned char>(s[i++]) & 0x3F);
   }
   return c;
-}
-
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
 }
 
 // A face name as compared: full-width ASCII folded to ASCII, spaces
@@ -74,11 +58,11 @@ struct Substitute {
   const char* family;
 };
 constexpr Substitute kSubstitutes[] = {
-    {"mspゴシック", "IPAPGothic"}, {"mspgothic", "IPAPGothic"},  {"msuigothic", "IPAPGothic"},
-    {"msゴシック", "IPAGothic"},   {"msgothic", "IPAGothic"},    {"msp明朝", "IPAPMincho"},
-    {"mspmincho", "IPAPMincho"},   {"ms明朝", "IPAMincho"},      {"msmincho", "IPAMincho"},
-    {"メイリオ", "IPAPGothic"},    {"meiryo", "IPAPGothic"},     {"meiryoui", "IPAPGothic"},
-    {"游ゴシック", "IPAPGothic"},  {"yugothic", "IPAPGothic"},   {"yugothicui", "IPAPGothic"},
+    {"mspゴシック", "IPAPGothic"}, {"mspgothic", "IPAPGothic"}, {"msuigothic", "IPAPGothic"},
+    {"msゴシック", "IPAGothic"},   {"msgothic", "IPAGothic"},   {"msp明朝", "IPAPMincho"},
+    {"mspmincho", "IPAPMincho"},   {"ms明朝", "IPAMincho"},     {"msmincho", "IPAMincho"},
+    {"メイリオ", "IPAPGothic"},    {"meiryo", "IPAPGothic"},    {"meiryoui", "IPAPGothic"},
+    {"游ゴシック", "IPAPGothic"},  {"yugothic", "IPAPGothic"},  {"yugothicui", "IPAPGothic"},
     {"游明朝", "IPAPMincho"},      {"yumincho", "IPAPMincho"},
 };
 

@@ -6,3 +6,4 @@
 #include "unknwn.h"
 #include "winbase.h"
 #include "winuser.h"
+#include "wingdi.h"

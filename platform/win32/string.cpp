@@ -17,24 +17,7 @@ constexpr std::size_t kMaxOutput = 1023;
 
 std::string WideToCp932(const WCHAR* text, int limit) {
   std::string utf8;
-  for (int i = 0; text[i] != 0 && (limit < 0 || i < limit); ++i) {
-    const char32_t c = static_cast<char32_t>(text[i]);
-    if (c < 0x80) {
-      utf8 += static_cast<char>(c);
-    } else if (c < 0x800) {
-      utf8 += static_cast<char>(0xC0 | (c >> 6));
-      utf8 += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      utf8 += static_cast<char>(0xE0 | (c >> 12));
-      utf8 += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      utf8 += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      utf8 += static_cast<char>(0xF0 | (c >> 18));
-      utf8 += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      utf8 += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      utf8 += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
+  for (int i = 0; text[i] != 0 && (limit < 0 || i < limit); ++i) AppendUtf8(utf8, static_cast<char32_t>(text[i]));
   return Utf8ToCp932(utf8);
 }
 

@@ -1,5 +1,6 @@
 // The Direct3D device wrapper: the Direct3D object, the one device with its
-// present parameters, the shared sprite interface and the three fonts.
+// present parameters, the shared sprite interface and the three fonts; and
+// the helpers that switch render states, light and fog by name.
 #pragma once
 
 #include <windows.h>

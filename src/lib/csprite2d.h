@@ -67,7 +67,7 @@ class CSprite2D : public CObject3D {
   int m_nDrawMode;  // 0 Draw, 1 DrawTransformed, 2 DrawCentered, 3 DrawAt
   int m_nCount;
   int m_nStep;
-  int m_nBlendMode;  // 1 additive, anything else ordinary alpha blending
+  int m_nBlendMode;                 // 1 additive, anything else ordinary alpha blending
   IDirect3DTexture9** m_ppTexture;  // a table slot; the table owns the texture
   D3DXVECTOR3 m_vCenter;
 

@@ -21,7 +21,8 @@ class Sprite2DTest : public d3d9test::DeviceTest {
     DeviceTest::SetUp();
     g_Direct3D.m_pDevice = device_;
     ASSERT_EQ(D3DXCreateSprite(device_, &g_Direct3D.m_pSprite), S_OK);
-    ASSERT_EQ(device_->CreateTexture(64, 32, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture_, nullptr), D3D_OK);
+    ASSERT_EQ(device_->CreateTexture(64, 32, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture_, nullptr),
+              D3D_OK);
     ASSERT_EQ(device_->BeginScene(), D3D_OK);
   }
   void TearDown() override {
@@ -69,24 +70,19 @@ TEST_F(Sprite2DTest, EachDrawModePlacesTheQuadAsTheModeSays) {
     int mode;
     float x, y, sx, sy, degrees;
     Point corners[4];
-    float u0, v0, u1, v1;
+    bool whole;  // the whole texture rather than the source rectangle
   } cases[] = {
       // Mode 0: the source rectangle under the node's own world matrix.
-      {"plain", 0, 300, 400, 1, 1, 0, {{300, 400}, {332, 400}, {300, 416}, {332, 416}}, 10 / 64.f, 4 / 32.f,
-       42 / 64.f, 20 / 32.f},
+      {"plain", 0, 300, 400, 1, 1, 0, {{300, 400}, {332, 400}, {300, 416}, {332, 416}}, false},
       // Mode 1: the whole texture, its corner at the position.
-      {"transformed", 1, 100, 50, 2, 1, 0, {{100, 50}, {228, 50}, {100, 82}, {228, 82}}, 0, 0, 1, 1},
-      {"transformed, turned", 1, 100, 50, 2, 1, 90, {{100, 50}, {100, 178}, {68, 50}, {68, 178}}, 0, 0, 1, 1},
+      {"transformed", 1, 100, 50, 2, 1, 0, {{100, 50}, {228, 50}, {100, 82}, {228, 82}}, true},
+      {"transformed, turned", 1, 100, 50, 2, 1, 90, {{100, 50}, {100, 178}, {68, 50}, {68, 178}}, true},
       // Mode 2: the rectangle centred on the position, turned about its middle.
-      {"centred", 2, 200, 150, 1, 1, 0, {{184, 142}, {216, 142}, {184, 158}, {216, 158}}, 10 / 64.f, 4 / 32.f,
-       42 / 64.f, 20 / 32.f},
-      {"centred, turned", 2, 200, 150, 1, 1, 90, {{208, 134}, {208, 166}, {192, 134}, {192, 166}}, 10 / 64.f,
-       4 / 32.f, 42 / 64.f, 20 / 32.f},
+      {"centred", 2, 200, 150, 1, 1, 0, {{184, 142}, {216, 142}, {184, 158}, {216, 158}}, false},
+      {"centred, turned", 2, 200, 150, 1, 1, 90, {{208, 134}, {208, 166}, {192, 134}, {192, 166}}, false},
       // Mode 3: the rectangle's corner at the position, turned about it.
-      {"at", 3, 200, 150, 1, 2, 0, {{200, 150}, {232, 150}, {200, 182}, {232, 182}}, 10 / 64.f, 4 / 32.f,
-       42 / 64.f, 20 / 32.f},
-      {"at, turned", 3, 200, 150, 1, 1, 90, {{200, 150}, {200, 182}, {184, 150}, {184, 182}}, 10 / 64.f, 4 / 32.f,
-       42 / 64.f, 20 / 32.f},
+      {"at", 3, 200, 150, 1, 2, 0, {{200, 150}, {232, 150}, {200, 182}, {232, 182}}, false},
+      {"at, turned", 3, 200, 150, 1, 1, 90, {{200, 150}, {200, 182}, {184, 150}, {184, 182}}, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -103,10 +99,11 @@ TEST_F(Sprite2DTest, EachDrawModePlacesTheQuadAsTheModeSays) {
       EXPECT_NEAR(v[i].y, c.corners[i].y, 1e-3) << "corner " << i;
       EXPECT_EQ(v[i].color, 0xFFFFFFFFu);
     }
-    EXPECT_FLOAT_EQ(v[0].u, c.u0);
-    EXPECT_FLOAT_EQ(v[0].v, c.v0);
-    EXPECT_FLOAT_EQ(v[3].u, c.u1);
-    EXPECT_FLOAT_EQ(v[3].v, c.v1);
+    // The rectangle (10, 4)-(42, 20) of the 64 x 32 texture, or all of it.
+    EXPECT_FLOAT_EQ(v[0].u, c.whole ? 0.0f : 10 / 64.0f);
+    EXPECT_FLOAT_EQ(v[0].v, c.whole ? 0.0f : 4 / 32.0f);
+    EXPECT_FLOAT_EQ(v[3].u, c.whole ? 1.0f : 42 / 64.0f);
+    EXPECT_FLOAT_EQ(v[3].v, c.whole ? 1.0f : 20 / 32.0f);
   }
 }
 
@@ -124,7 +121,9 @@ TEST_F(Sprite2DTest, ColourIsMaskedAndTheRectangleTruncated) {
   const struct {
     int a, r, g, b;
     D3DCOLOR color;
-  } colours[] = {{255, 255, 255, 255, 0xFFFFFFFF}, {256, -1, 0x1FF, 128, 0x00FFFF80}, {-1, 256, 0x1FF, 0x134, 0xFF00FF34}};
+  } colours[] = {{255, 255, 255, 255, 0xFFFFFFFF},
+                 {256, -1, 0x1FF, 128, 0x00FFFF80},
+                 {-1, 256, 0x1FF, 0x134, 0xFF00FF34}};
   for (const auto& c : colours) {
     s.SetColor(c.a, c.r, c.g, c.b);
     const std::vector<QuadVertex> v = DrawMode(s, 3, &texture_);

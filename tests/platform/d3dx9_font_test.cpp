@@ -104,10 +104,8 @@ TEST_F(D3DXFontTest, WindowsFacesMapToInstalledFaces) {
     const char* face;
     const char* family;  // null: whatever fontconfig offers for it
   } cases[] = {
-      {kPGothic, "IPAPGothic"},
-      {"ＭＳ ゴシック", "IPAGothic"},
-      {kAqua, "IPAPGothic"},
-      {"どこにもない書体", "IPAPGothic"},
+      {kPGothic, "IPAPGothic"}, {"ＭＳ ゴシック", "IPAGothic"},
+      {kAqua, "IPAPGothic"},    {"どこにもない書体", "IPAPGothic"},
       {"Arial", nullptr},
   };
   for (const auto& c : cases) {
@@ -317,8 +315,8 @@ TEST(D3DXFontGlTest, JapaneseTextDrawsGlyphPixels) {
   ASSERT_NE(d3d, nullptr);
   D3DPRESENT_PARAMETERS pp = d3d9test::WindowlessParameters();
   IDirect3DDevice9* device = nullptr;
-  if (FAILED(d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING,
-                               &pp, &device))) {
+  if (FAILED(d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, nullptr,
+                               D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &device))) {
     d3d->Release();
     platform::SetSwitchesForTest(platform::Switches());
     GTEST_SKIP() << "no OpenGL context";
@@ -332,8 +330,8 @@ TEST(D3DXFontGlTest, JapaneseTextDrawsGlyphPixels) {
   const INT heights[2] = {12, 32};
   const LONG tops[2] = {20, 100};
   for (int i = 0; i < 2; ++i) {
-    ASSERT_EQ(D3DXCreateFontA(device, heights[i], 0, FW_DONTCARE, 1, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                              DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
+    ASSERT_EQ(D3DXCreateFontA(device, heights[i], 0, FW_DONTCARE, 1, FALSE, DEFAULT_CHARSET,
+                              OUT_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
                               Cp932(i == 0 ? kPGothic : kAqua).c_str(), &fonts[i]),
               S_OK);
   }

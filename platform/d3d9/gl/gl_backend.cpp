@@ -1031,17 +1031,26 @@ void GlBackend::Clear(const ClearCall& call) {
     bits |= GL_STENCIL_BUFFER_BIT;
   }
   if (!bits) return;
-  // Only the rectangles (already limited to the viewport) are cleared.
-  if (!sh.scissor) {
-    glEnable(GL_SCISSOR_TEST);
-    sh.scissor = true;
-  }
+  // Only the rectangles (already limited to the viewport) are cleared; one
+  // that covers the whole target clears without a scissor, which GL does
+  // faster.
+  const GlResource* c = m.Find(call.target.resource);
+  const LONG tw = c ? static_cast<LONG>(std::max(1u, c->width >> call.target.level)) : 0;
+  const LONG th = c ? static_cast<LONG>(std::max(1u, c->height >> call.target.level)) : 0;
   for (DWORD i = 0; i < call.rectCount; ++i) {
     const RECT& r = call.rects[i];
-    glScissor(r.left, r.top, std::max(0, r.right - r.left), std::max(0, r.bottom - r.top));
+    const bool whole = r.left <= 0 && r.top <= 0 && r.right >= tw && r.bottom >= th;
+    if (whole != !sh.scissor) {
+      if (whole) glDisable(GL_SCISSOR_TEST);
+      else glEnable(GL_SCISSOR_TEST);
+      sh.scissor = !whole;
+    }
+    if (!whole) {
+      glScissor(r.left, r.top, std::max(0, r.right - r.left), std::max(0, r.bottom - r.top));
+      sh.scissorRect = RECT{-1, -1, -1, -1};
+    }
     glClear(bits);
   }
-  sh.scissorRect = RECT{-1, -1, -1, -1};
 }
 
 void GlBackend::Draw(const DrawCall& call) {

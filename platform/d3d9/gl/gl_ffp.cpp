@@ -395,6 +395,25 @@ std::string OpExpr(std::uint8_t op, const std::uint8_t args[3], int st, bool tex
   }
 }
 
+// Operations whose result cannot leave [0, 1] when their arguments do not
+// (every argument source lies in [0, 1]).
+bool InRange(std::uint8_t op) {
+  switch (op) {
+    case D3DTOP_SELECTARG1:
+    case D3DTOP_SELECTARG2:
+    case D3DTOP_MODULATE:
+    case D3DTOP_ADDSMOOTH:
+    case D3DTOP_BLENDDIFFUSEALPHA:
+    case D3DTOP_BLENDTEXTUREALPHA:
+    case D3DTOP_BLENDFACTORALPHA:
+    case D3DTOP_BLENDCURRENTALPHA:
+    case D3DTOP_LERP:
+      return true;
+    default:
+      return false;
+  }
+}
+
 const char* CompareOp(std::uint8_t f) {
   switch (f) {
     case D3DCMP_NEVER: return nullptr;
@@ -425,15 +444,25 @@ std::string GenerateFragment(const FfKey& k) {
       const std::string coord = sk.projected ? "vTex" + N(st) + ".xy / vTex" + N(st) + ".w" : "vTex" + N(st) + ".xy";
       f += "  vec4 t" + N(st) + " = texture(uSampler" + N(st) + ", " + coord + ");\n";
     }
+    const std::string target = sk.resultTemp ? "tmp" : "cur";
+    if (sk.alphaOp == sk.colorOp && std::memcmp(sk.alphaArg, sk.colorArg, 3) == 0 && InRange(sk.colorOp)) {
+      // Colour and alpha alike (texture × diffuse, most of the time): one
+      // vector operation keeps the shader as small as a hand-written one.
+      f += "  " + target + " = " + OpExpr(sk.colorOp, sk.colorArg, st, tex) + ";\n";
+      continue;
+    }
+    auto saturate = [](std::uint8_t op, const std::string& e) {
+      return InRange(op) ? e : "clamp(" + e + ", 0.0, 1.0)";
+    };
     f += "  {\n";
-    f += "    vec3 c = clamp((" + OpExpr(sk.colorOp, sk.colorArg, st, tex) + ").rgb, 0.0, 1.0);\n";
+    f += "    vec3 c = " + saturate(sk.colorOp, "(" + OpExpr(sk.colorOp, sk.colorArg, st, tex) + ").rgb") + ";\n";
     if (sk.alphaOp) {
-      f += "    float a = clamp((" + OpExpr(sk.alphaOp, sk.alphaArg, st, tex) + ").a, 0.0, 1.0);\n";
+      f += "    float a = " + saturate(sk.alphaOp, "(" + OpExpr(sk.alphaOp, sk.alphaArg, st, tex) + ").a") + ";\n";
     } else {
       // A disabled alpha operation passes the alpha on.
       f += std::string("    float a = ") + (st == 0 ? "vDiffuse.a" : "cur.a") + ";\n";
     }
-    f += sk.resultTemp ? "    tmp = vec4(c, a);\n" : "    cur = vec4(c, a);\n";
+    f += "    " + target + " = vec4(c, a);\n";
     f += "  }\n";
   }
   if (k.specularEnable) f += "  cur.rgb = clamp(cur.rgb + vSpecular.rgb, 0.0, 1.0);\n";
