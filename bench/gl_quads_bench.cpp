@@ -77,8 +77,6 @@ D3DMATRIX PixelProjection() {
   return p;
 }
 
-double g_plainMs = 0.0;
-
 // ---------------------------------------------------------------- through the layer
 
 struct LayerScene {
@@ -109,7 +107,8 @@ struct LayerScene {
     D3DLOCKED_RECT lr{};
     texture->LockRect(0, &lr, nullptr, 0);
     const std::vector<DWORD> texels = SpotTexels();
-    for (int y = 0; y < 32; ++y) std::memcpy(static_cast<BYTE*>(lr.pBits) + y * lr.Pitch, &texels[y * 32], 128);
+    for (int y = 0; y < 32; ++y)
+      std::memcpy(static_cast<BYTE*>(lr.pBits) + y * lr.Pitch, &texels[y * 32], 128);
     texture->UnlockRect(0);
     // The game's state for its particle and bullet groups.
     device->SetRenderState(D3DRS_LIGHTING, FALSE);
@@ -243,7 +242,8 @@ struct PlainScene {
     glBindBuffer(GL_ARRAY_BUFFER, vbo);
     glGenBuffers(1, &ibo);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * 4), indices.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * 4), indices.data(),
+                 GL_STATIC_DRAW);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), nullptr);
     glVertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), reinterpret_cast<void*>(12));
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(16));
@@ -281,7 +281,9 @@ PlainScene& Plain() {
   return scene;
 }
 
-double Ms(std::chrono::steady_clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+double Ms(std::chrono::steady_clock::duration d) {
+  return std::chrono::duration<double, std::milli>(d).count();
+}
 
 void PlainOpenGL(benchmark::State& state) {
   PlainScene& s = Plain();
@@ -289,31 +291,35 @@ void PlainOpenGL(benchmark::State& state) {
     state.SkipWithError("no OpenGL 3.3 context");
     return;
   }
-  double total = 0.0;
-  for (auto _ : state) {
-    const auto t0 = std::chrono::steady_clock::now();
-    s.Frame();
-    total += Ms(std::chrono::steady_clock::now() - t0);
-  }
-  g_plainMs = total / static_cast<double>(state.iterations());
+  for (auto _ : state) s.Frame();
   state.counters["quads"] = kQuads;
 }
 
+// The layer's frame, each one paired with a plain frame run just before it
+// (outside the timing), so that the ratio holds under a changing load.
 void Layer(benchmark::State& state, bool worldPerQuad) {
-  LayerScene& s = Layer();
-  if (!s.ok) {
+  LayerScene& layer = Layer();
+  PlainScene& plain = Plain();
+  if (!layer.ok || !plain.ok) {
     state.SkipWithError("no OpenGL device");
     return;
   }
-  double total = 0.0;
+  double layerTotal = 0.0, plainTotal = 0.0;
   for (auto _ : state) {
-    const auto t0 = std::chrono::steady_clock::now();
-    s.Frame(worldPerQuad);
-    total += Ms(std::chrono::steady_clock::now() - t0);
+    state.PauseTiming();
+    auto t0 = std::chrono::steady_clock::now();
+    plain.Frame();
+    plainTotal += Ms(std::chrono::steady_clock::now() - t0);
+    state.ResumeTiming();
+    t0 = std::chrono::steady_clock::now();
+    layer.Frame(worldPerQuad);
+    layerTotal += Ms(std::chrono::steady_clock::now() - t0);
   }
+  const double n = static_cast<double>(state.iterations());
   state.counters["quads"] = kQuads;
+  state.counters["plain_ms"] = plainTotal / n;
   // The frame time as a multiple of the plain program's (target: 1.5 at most).
-  if (g_plainMs > 0.0) state.counters["x_plain"] = total / static_cast<double>(state.iterations()) / g_plainMs;
+  state.counters["x_plain"] = layerTotal / plainTotal;
 }
 
 void LayerWorldPerQuad(benchmark::State& state) { Layer(state, true); }
@@ -321,10 +327,13 @@ void LayerPlacedVertices(benchmark::State& state) { Layer(state, false); }
 
 }  // namespace
 
-BENCHMARK(PlainOpenGL)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK(LayerWorldPerQuad)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK(LayerPlacedVertices)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK(PlainOpenGL)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(PlainOpenGL)->Unit(benchmark::kMillisecond)->UseRealTime()->MinWarmUpTime(1.0)->MinTime(2.0);
+BENCHMARK(LayerWorldPerQuad)->Unit(benchmark::kMillisecond)->UseRealTime()->MinWarmUpTime(1.0)->MinTime(3.0);
+BENCHMARK(LayerPlacedVertices)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinWarmUpTime(1.0)
+    ->MinTime(3.0);
 
 int main(int argc, char** argv) {
   // Headless by default; the OpenGL device for the layer.

@@ -49,13 +49,14 @@ TEST_F(GlDeviceTest, ClearTouchesOnlyTheViewport) {
 
 TEST_F(GlDeviceTest, SetRenderTargetResetsTheViewportToTheWholeTarget) {
   IDirect3DTexture9* target = nullptr;
-  ASSERT_EQ(device_->CreateTexture(1024, 1024, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &target,
-                                   nullptr),
+  ASSERT_EQ(device_->CreateTexture(1024, 1024, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT,
+                                   &target, nullptr),
             D3D_OK);
   IDirect3DSurface9* surface = nullptr;
   ASSERT_EQ(target->GetSurfaceLevel(0, &surface), D3D_OK);
   IDirect3DSurface9* depth = nullptr;
-  ASSERT_EQ(device_->CreateDepthStencilSurface(1024, 1024, D3DFMT_D16, D3DMULTISAMPLE_NONE, 0, FALSE, &depth, nullptr),
+  ASSERT_EQ(device_->CreateDepthStencilSurface(1024, 1024, D3DFMT_D16, D3DMULTISAMPLE_NONE, 0, FALSE, &depth,
+                                               nullptr),
             D3D_OK);
 
   // The off-screen pass: a new target, then the 800 x 600 corner.
@@ -112,8 +113,8 @@ void DrawCopyQuad(IDirect3DDevice9* device) {
 TEST_F(GlDeviceTest, PreTransformedCopyQuadCopiesTexelsOneToOne) {
   IDirect3DTexture9* source = MakeTexture(1024, 1024, Checker);
   IDirect3DTexture9* target = nullptr;
-  ASSERT_EQ(device_->CreateTexture(1024, 1024, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &target,
-                                   nullptr),
+  ASSERT_EQ(device_->CreateTexture(1024, 1024, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT,
+                                   &target, nullptr),
             D3D_OK);
   IDirect3DSurface9* surface = nullptr;
   ASSERT_EQ(target->GetSurfaceLevel(0, &surface), D3D_OK);
@@ -160,8 +161,9 @@ TEST_F(GlDeviceTest, EveryDrawPathDrawsTheSameQuad) {
   const DWORD wideIndices[6] = {0, 1, 2, 1, 3, 2};
 
   IDirect3DVertexBuffer9* vb = nullptr;
-  ASSERT_EQ(device_->CreateVertexBuffer(sizeof(RhwVertex) * 8, 0, gltest::kRhwFvf, D3DPOOL_MANAGED, &vb, nullptr),
-            D3D_OK);
+  ASSERT_EQ(
+      device_->CreateVertexBuffer(sizeof(RhwVertex) * 8, 0, gltest::kRhwFvf, D3DPOOL_MANAGED, &vb, nullptr),
+      D3D_OK);
   void* bytes = nullptr;
   ASSERT_EQ(vb->Lock(0, 0, &bytes, 0), D3D_OK);
   auto* vv = static_cast<RhwVertex*>(bytes);
@@ -169,24 +171,31 @@ TEST_F(GlDeviceTest, EveryDrawPathDrawsTheSameQuad) {
   for (int i = 0; i < 4; ++i) vv[4 + i] = strip[i];
   vb->Unlock();
   IDirect3DIndexBuffer9* ib = nullptr;
-  ASSERT_EQ(device_->CreateIndexBuffer(sizeof listIndices + 4, 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, &ib, nullptr),
-            D3D_OK);
+  ASSERT_EQ(
+      device_->CreateIndexBuffer(sizeof listIndices + 4, 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, &ib, nullptr),
+      D3D_OK);
   ASSERT_EQ(ib->Lock(0, 0, &bytes, 0), D3D_OK);
   auto* iv = static_cast<WORD*>(bytes);
   iv[0] = iv[1] = 7;
   for (int i = 0; i < 6; ++i) iv[2 + i] = listIndices[i];
   ib->Unlock();
 
-  const char* paths[] = {"strip UP", "fan UP", "list UP", "indexed UP", "wide indexed UP", "vertex buffer",
-                         "indexed buffers"};
+  const char* paths[] = {"strip UP",        "fan UP",        "list UP",        "indexed UP",
+                         "wide indexed UP", "vertex buffer", "indexed buffers"};
   for (int path = 0; path < 7; ++path) {
     SCOPED_TRACE(paths[path]);
     device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
     device_->SetFVF(gltest::kRhwFvf);
     switch (path) {
-      case 0: device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, strip, sizeof(RhwVertex)); break;
-      case 1: device_->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, fan, sizeof(RhwVertex)); break;
-      case 2: device_->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, list, sizeof(RhwVertex)); break;
+      case 0:
+        device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, strip, sizeof(RhwVertex));
+        break;
+      case 1:
+        device_->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, fan, sizeof(RhwVertex));
+        break;
+      case 2:
+        device_->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, list, sizeof(RhwVertex));
+        break;
       case 3:
         device_->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, 4, 2, listIndices, D3DFMT_INDEX16, strip,
                                         sizeof(RhwVertex));
@@ -225,7 +234,8 @@ TEST_F(GlDeviceTest, PointsAndLinesLandOnTheirPixels) {
   device_->SetFVF(gltest::kRhwFvf);
   const RhwVertex point{10.0f, 20.0f, 0.5f, 1.0f, 0xFFFFFFFF, 0, 0};
   ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_POINTLIST, 1, &point, sizeof point), D3D_OK);
-  const RhwVertex line[2] = {{100.0f, 40.0f, 0.5f, 1.0f, 0xFFFFFFFF, 0, 0}, {200.0f, 40.0f, 0.5f, 1.0f, 0xFFFFFFFF, 0, 0}};
+  const RhwVertex line[2] = {{100.0f, 40.0f, 0.5f, 1.0f, 0xFFFFFFFF, 0, 0},
+                             {200.0f, 40.0f, 0.5f, 1.0f, 0xFFFFFFFF, 0, 0}};
   ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_LINELIST, 1, line, sizeof(RhwVertex)), D3D_OK);
   EXPECT_TRUE(NearColor(Pixel(10, 20), 0xFFFFFFFF, 0));
   EXPECT_TRUE(NearColor(Pixel(11, 20), 0xFF000000, 0));
@@ -241,7 +251,7 @@ struct FormatCase {
   const char* name;
   D3DFORMAT format;
   UINT bytes;
-  DWORD texel;  // as it lies in memory (little-endian)
+  DWORD texel;        // as it lies in memory (little-endian)
   D3DCOLOR expected;  // what sampling reads, as D3DCOLOR
 };
 
@@ -256,7 +266,8 @@ TEST_F(GlDeviceTest, TextureFormatsReadAsDirect3DReadsThem) {
       {"A4R4G4B4", D3DFMT_A4R4G4B4, 2, 0x8F30, 0x88FF3300},
   };
   IDirect3DTexture9* rt = nullptr;
-  ASSERT_EQ(device_->CreateTexture(16, 16, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &rt, nullptr),
+  ASSERT_EQ(device_->CreateTexture(16, 16, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &rt,
+                                   nullptr),
             D3D_OK);
   IDirect3DSurface9* surface = nullptr;
   rt->GetSurfaceLevel(0, &surface);
@@ -295,12 +306,13 @@ TEST_F(GlDeviceTest, EachMipLevelHoldsItsOwnTexels) {
     const UINT n = 8 >> level;
     for (UINT y = 0; y < n; ++y)
       for (UINT x = 0; x < n; ++x)
-        reinterpret_cast<DWORD*>(static_cast<BYTE*>(lr.pBits) + y * lr.Pitch)[x] = level ? 0xFF00FF00 : 0xFFFF0000;
+        reinterpret_cast<DWORD*>(static_cast<BYTE*>(lr.pBits) + y * lr.Pitch)[x] =
+            level ? 0xFF00FF00 : 0xFFFF0000;
     t->UnlockRect(level);
   }
   device_->SetTexture(0, t);
   device_->SetSamplerState(0, D3DSAMP_MIPFILTER, D3DTEXF_POINT);
-  DrawRect(0, 0, 8, 8, 0xFFFFFFFF);  // 1:1 -> level 0
+  DrawRect(0, 0, 8, 8, 0xFFFFFFFF);    // 1:1 -> level 0
   DrawRect(20, 0, 24, 4, 0xFFFFFFFF);  // half size -> level 1
   EXPECT_TRUE(NearColor(Pixel(4, 4), 0xFFFF0000, 0));
   EXPECT_TRUE(NearColor(Pixel(22, 2), 0xFF00FF00, 0));
@@ -318,10 +330,8 @@ struct AddressCase {
 TEST_F(GlDeviceTest, AddressModesRepeatClampMirrorAndBorder) {
   const D3DCOLOR R = 0xFFFF0000, G = 0xFF00FF00, B = 0xFF0000FF;
   const AddressCase cases[] = {
-      {"default is wrap", 0, {R, G, R, G}},
-      {"wrap", D3DTADDRESS_WRAP, {R, G, R, G}},
-      {"clamp", D3DTADDRESS_CLAMP, {R, G, G, G}},
-      {"mirror", D3DTADDRESS_MIRROR, {R, G, G, R}},
+      {"default is wrap", 0, {R, G, R, G}},         {"wrap", D3DTADDRESS_WRAP, {R, G, R, G}},
+      {"clamp", D3DTADDRESS_CLAMP, {R, G, G, G}},   {"mirror", D3DTADDRESS_MIRROR, {R, G, G, R}},
       {"border", D3DTADDRESS_BORDER, {R, G, B, B}},
   };
   IDirect3DTexture9* t = MakeTexture(2, 1, [&](UINT x, UINT) { return x ? G : R; });
@@ -416,16 +426,17 @@ TEST(GlDevice, PresentsToItsWindowAndOutlivesIt) {
   RegisterClassA(&wc);
   RECT r{0, 0, 800, 600};
   AdjustWindowRect(&r, WS_OVERLAPPEDWINDOW, FALSE);
-  HWND hwnd = CreateWindowExA(0, "GlDeviceTestWindow", "gl", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
-                              r.right - r.left, r.bottom - r.top, nullptr, nullptr, nullptr, nullptr);
+  HWND hwnd =
+      CreateWindowExA(0, "GlDeviceTestWindow", "gl", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
+                      r.right - r.left, r.bottom - r.top, nullptr, nullptr, nullptr, nullptr);
   ASSERT_NE(hwnd, nullptr);
   ShowWindow(hwnd, SW_SHOW);
   IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
   D3DPRESENT_PARAMETERS pp = d3d9test::WindowlessParameters(0, 0);
   pp.hDeviceWindow = hwnd;
   IDirect3DDevice9* device = nullptr;
-  if (FAILED(d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, hwnd, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp,
-                               &device))) {
+  if (FAILED(d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, hwnd, D3DCREATE_HARDWARE_VERTEXPROCESSING,
+                               &pp, &device))) {
     DestroyWindow(hwnd);
     d3d->Release();
     GTEST_SKIP() << "no OpenGL context can be made here";

@@ -116,13 +116,13 @@ struct CullCase {
 
 TEST_F(GlPipelineTest, CullingFollowsTheOnScreenWinding) {
   const CullCase cases[] = {
-      {D3DCULL_NONE, true, true}, {D3DCULL_NONE, false, true}, {D3DCULL_CCW, true, true},
-      {D3DCULL_CCW, false, false}, {D3DCULL_CW, true, false},  {D3DCULL_CW, false, true},
+      {D3DCULL_NONE, true, true},  {D3DCULL_NONE, false, true}, {D3DCULL_CCW, true, true},
+      {D3DCULL_CCW, false, false}, {D3DCULL_CW, true, false},   {D3DCULL_CW, false, true},
   };
   for (bool transformed : {false, true}) {
     for (const CullCase& c : cases) {
-      SCOPED_TRACE(testing::Message() << (transformed ? "transformed" : "pre-transformed") << ", cull " << c.mode
-                                      << (c.clockwise ? ", clockwise" : ", counter-clockwise"));
+      SCOPED_TRACE(testing::Message() << (transformed ? "transformed" : "pre-transformed") << ", cull "
+                                      << c.mode << (c.clockwise ? ", clockwise" : ", counter-clockwise"));
       device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
       device_->SetRenderState(D3DRS_CULLMODE, c.mode);
       const float x[3] = {100, 160, 100}, y[3] = {100, 100, 160};
@@ -196,9 +196,15 @@ D3DCOLOR Blend(D3DCOLOR s, D3DCOLOR d, int mode) {
   for (int i = 0; i < 4; ++i) {
     const float sc = Unit(s, shifts[i]), dc = Unit(d, shifts[i]);
     switch (mode) {
-      case 0: out[i] = sc * sa + dc * (1 - sa); break;  // SRCALPHA, INVSRCALPHA
-      case 1: out[i] = sc * sa + dc; break;  // SRCALPHA, ONE
-      default: out[i] = sc * (1 - dc) + dc * 0; break;  // INVDESTCOLOR, ZERO
+      case 0:
+        out[i] = sc * sa + dc * (1 - sa);
+        break;  // SRCALPHA, INVSRCALPHA
+      case 1:
+        out[i] = sc * sa + dc;
+        break;  // SRCALPHA, ONE
+      default:
+        out[i] = sc * (1 - dc) + dc * 0;
+        break;  // INVDESTCOLOR, ZERO
     }
     (void)da;
   }
@@ -207,7 +213,8 @@ D3DCOLOR Blend(D3DCOLOR s, D3DCOLOR d, int mode) {
 
 TEST_F(GlPipelineTest, BlendingUsesTheColourFactorsForAlphaToo) {
   const BlendCase cases[] = {
-      {"alpha", D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, 0x80FF8040, 0xFF204060, Blend(0x80FF8040, 0xFF204060, 0)},
+      {"alpha", D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, 0x80FF8040, 0xFF204060,
+       Blend(0x80FF8040, 0xFF204060, 0)},
       {"alpha over translucent", D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, 0x80FF8040, 0x80204060,
        Blend(0x80FF8040, 0x80204060, 0)},
       {"additive", D3DBLEND_SRCALPHA, D3DBLEND_ONE, 0x80FF8040, 0x80204060, Blend(0x80FF8040, 0x80204060, 1)},
@@ -220,7 +227,8 @@ TEST_F(GlPipelineTest, BlendingUsesTheColourFactorsForAlphaToo) {
   EXPECT_NEAR(Unit(cases[1].expected, 24), 0.502f * 0.502f + 0.502f * (1 - 0.502f), 0.01f);
 
   IDirect3DTexture9* rt = nullptr;
-  ASSERT_EQ(device_->CreateTexture(64, 64, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &rt, nullptr),
+  ASSERT_EQ(device_->CreateTexture(64, 64, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &rt,
+                                   nullptr),
             D3D_OK);
   IDirect3DSurface9* surface = nullptr;
   rt->GetSurfaceLevel(0, &surface);
@@ -381,6 +389,59 @@ TEST_F(GlPipelineTest, DirectionalLightWithMaterialsAndVertexColours) {
   grey->Release();
 }
 
+TEST_F(GlPipelineTest, PointAndSpotLightsAttenuateAndCut) {
+  SetCamera();
+  const D3DMATRIX identity = platform::d3d9::IdentityMatrix();
+  device_->SetTransform(D3DTS_WORLD, &identity);
+  device_->SetRenderState(D3DRS_LIGHTING, TRUE);
+  D3DMATERIAL9 m{};
+  m.Diffuse = {0.5f, 0.25f, 0.75f, 1.0f};
+  device_->SetMaterial(&m);
+  struct Plain {
+    float x, y, z, nx, ny, nz;
+  };
+  // Lighting is per vertex: small squares facing the camera, 5 units in
+  // front of the light, on its axis and 2 units off it.
+  auto square = [](float x, Plain* v) {
+    const float s = 0.05f;
+    v[0] = {x - s, s, 0, 0, 0, -1};
+    v[1] = {x + s, s, 0, 0, 0, -1};
+    v[2] = {x - s, -s, 0, 0, 0, -1};
+    v[3] = {x + s, -s, 0, 0, 0, -1};
+  };
+  Plain centre[4], side[4];
+  square(0, centre);
+  square(2, side);
+  for (D3DLIGHTTYPE type : {D3DLIGHT_POINT, D3DLIGHT_SPOT}) {
+    SCOPED_TRACE(type == D3DLIGHT_POINT ? "point" : "spot");
+    D3DLIGHT9 l{};
+    l.Type = type;
+    l.Diffuse = {1, 1, 1, 1};
+    l.Position = {0, 0, -5};
+    l.Direction = {0, 0, 1};
+    l.Range = 100.0f;
+    l.Attenuation1 = 0.4f;  // 1 / (0.4 · 5) = 0.5 at the centre
+    l.Falloff = 1.0f;
+    l.Theta = 0.1f;
+    l.Phi = 0.35f;  // the cone ends 10° off the axis
+    device_->SetLight(0, &l);
+    device_->LightEnable(0, TRUE);
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+    device_->SetFVF(D3DFVF_XYZ | D3DFVF_NORMAL);
+    device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, centre, sizeof(Plain));
+    device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, side, sizeof(Plain));
+    // At the centre: Md · (N·L = 1) · 0.5.
+    EXPECT_TRUE(NearColor(Pixel(400, 300), Rgb(0.25f, 0.125f, 0.375f), 2));
+    // 2 units off the axis (22° from the light): outside the spot's cone.
+    const POINT off = Project({2, 0, 0});
+    const float dist = std::sqrt(4.0f + 25.0f), ndl = 5.0f / dist, att = 1.0f / (0.4f * dist);
+    EXPECT_TRUE(NearColor(
+        Pixel(off.x, off.y),
+        type == D3DLIGHT_POINT ? Rgb(0.5f * ndl * att, 0.25f * ndl * att, 0.75f * ndl * att) : 0xFF000000,
+        2));
+  }
+}
+
 // ---------------------------------------------------------------- textures in stages
 
 TEST_F(GlPipelineTest, MissingTextureReadsWhiteInAModulateStage) {
@@ -396,6 +457,92 @@ TEST_F(GlPipelineTest, MissingTextureReadsWhiteInAModulateStage) {
   EXPECT_TRUE(NearColor(Pixel(2, 2), 0xFF336699, 0));
   EXPECT_TRUE(NearColor(Pixel(12, 2), Rgb(0.2f * 0.502f, 0.4f * 0.502f, 0.6f * 0.502f), 1));
   grey->Release();
+}
+
+struct StageOpCase {
+  const char* name;
+  DWORD op, arg1, arg2, arg0;
+  D3DCOLOR expected;
+};
+
+// Texture (0.4, 0.6, 0.2, 0.5), diffuse (0.5, 0.25, 1.0, 0.8), texture
+// factor (0.2, 0.4, 0.6, 0.25), on an A8R8G8B8 target without blending.
+TEST_F(GlPipelineTest, StageOperationsComputeWhatDirect3DComputes) {
+  const D3DCOLOR tex = Rgb(0.4f, 0.6f, 0.2f, 0.5f), dif = Rgb(0.5f, 0.25f, 1.0f, 0.8f),
+                 tf = Rgb(0.2f, 0.4f, 0.6f, 0.25f);
+  const float t[4] = {0.4f, 0.6f, 0.2f, 0.5f}, d[4] = {0.5f, 0.25f, 1.0f, 0.8f},
+              f[4] = {0.2f, 0.4f, 0.6f, 0.25f};
+  auto each = [](auto fn) { return Rgb(fn(0), fn(1), fn(2), fn(3)); };
+  const DWORD T = D3DTA_TEXTURE, D = D3DTA_DIFFUSE, F = D3DTA_TFACTOR;
+  const StageOpCase cases[] = {
+      {"select 1", D3DTOP_SELECTARG1, T, D, 0, tex},
+      {"select 2", D3DTOP_SELECTARG2, T, D, 0, dif},
+      {"modulate", D3DTOP_MODULATE, T, D, 0, each([&](int i) { return t[i] * d[i]; })},
+      {"modulate 2x", D3DTOP_MODULATE2X, T, D, 0, each([&](int i) { return 2 * t[i] * d[i]; })},
+      {"add, saturated", D3DTOP_ADD, T, D, 0, each([&](int i) { return t[i] + d[i]; })},
+      {"subtract, saturated", D3DTOP_SUBTRACT, T, D, 0, each([&](int i) { return t[i] - d[i]; })},
+      {"add signed", D3DTOP_ADDSIGNED, T, D, 0, each([&](int i) { return t[i] + d[i] - 0.5f; })},
+      {"blend diffuse alpha", D3DTOP_BLENDDIFFUSEALPHA, T, F, 0,
+       each([&](int i) { return t[i] * d[3] + f[i] * (1 - d[3]); })},
+      {"lerp by arg0", D3DTOP_LERP, T, D, F, each([&](int i) { return f[i] * t[i] + (1 - f[i]) * d[i]; })},
+      {"multiply-add", D3DTOP_MULTIPLYADD, T, D, F, each([&](int i) { return f[i] + t[i] * d[i]; })},
+      {"complement", D3DTOP_MODULATE, T | D3DTA_COMPLEMENT, D, 0,
+       each([&](int i) { return (1 - t[i]) * d[i]; })},
+      {"alpha replicate", D3DTOP_SELECTARG1, T | D3DTA_ALPHAREPLICATE, D, 0, Rgb(0.5f, 0.5f, 0.5f, 0.5f)},
+  };
+  IDirect3DTexture9* texture = MakeTexture(1, 1, [&](UINT, UINT) { return tex; });
+  IDirect3DTexture9* rt = nullptr;
+  ASSERT_EQ(
+      device_->CreateTexture(8, 8, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &rt, nullptr),
+      D3D_OK);
+  IDirect3DSurface9* surface = nullptr;
+  rt->GetSurfaceLevel(0, &surface);
+  device_->SetRenderTarget(0, surface);
+  device_->SetRenderState(D3DRS_ZENABLE, FALSE);
+  device_->SetRenderState(D3DRS_TEXTUREFACTOR, tf);
+  device_->SetTexture(0, texture);
+  for (const StageOpCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (DWORD type : {D3DTSS_COLOROP, D3DTSS_ALPHAOP}) {
+      const bool color = type == D3DTSS_COLOROP;
+      device_->SetTextureStageState(0, static_cast<D3DTEXTURESTAGESTATETYPE>(type), c.op);
+      device_->SetTextureStageState(0, color ? D3DTSS_COLORARG1 : D3DTSS_ALPHAARG1, c.arg1);
+      device_->SetTextureStageState(0, color ? D3DTSS_COLORARG2 : D3DTSS_ALPHAARG2, c.arg2);
+      device_->SetTextureStageState(0, color ? D3DTSS_COLORARG0 : D3DTSS_ALPHAARG0, c.arg0);
+    }
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0x00000000, 1.0f, 0);
+    DrawRect(0, 0, 8, 8, dif);
+    EXPECT_TRUE(NearColor(Pixel(surface, 4, 4), c.expected, 2));
+  }
+  device_->SetTexture(0, nullptr);
+  device_->SetRenderTarget(0, backBuffer_);
+  surface->Release();
+  rt->Release();
+  texture->Release();
+}
+
+// Every operation and argument source, for colour and alpha, makes a
+// program that draws (a failed one would leave the clear colour).
+TEST_F(GlPipelineTest, EveryStageOperationDraws) {
+  IDirect3DTexture9* texture = MakeTexture(1, 1, [](UINT, UINT) { return 0xFF808080u; });
+  device_->SetTexture(0, texture);
+  device_->SetRenderState(D3DRS_ZENABLE, FALSE);
+  const DWORD args[] = {D3DTA_DIFFUSE,  D3DTA_CURRENT, D3DTA_TEXTURE,  D3DTA_TFACTOR,
+                        D3DTA_SPECULAR, D3DTA_TEMP,    D3DTA_CONSTANT, D3DTA_TEXTURE | D3DTA_COMPLEMENT};
+  for (DWORD op = D3DTOP_SELECTARG1; op <= D3DTOP_LERP; ++op) {
+    for (DWORD arg : args) {
+      SCOPED_TRACE(testing::Message() << "op " << op << ", arg " << arg);
+      device_->SetTextureStageState(0, D3DTSS_COLOROP, op);
+      device_->SetTextureStageState(0, D3DTSS_ALPHAOP, op);
+      for (DWORD a : {D3DTSS_COLORARG0, D3DTSS_COLORARG1, D3DTSS_ALPHAARG0, D3DTSS_ALPHAARG1})
+        device_->SetTextureStageState(0, static_cast<D3DTEXTURESTAGESTATETYPE>(a), arg);
+      device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF123456, 1.0f, 0);
+      DrawRect(0, 0, 4, 4, 0xFFFFFFFF);
+      EXPECT_NE(Pixel(2, 2), 0xFF123456u);
+    }
+  }
+  device_->SetTexture(0, nullptr);
+  texture->Release();
 }
 
 // ---------------------------------------------------------------- vertex blending

@@ -17,7 +17,8 @@ class GlSpriteTest : public GlDeviceTest {
     if (IsSkipped() || HasFatalFailure()) return;
     ASSERT_EQ(D3DXCreateSprite(device_, &sprite_), S_OK);
     // One red texel at (10, 20) of an opaque black texture.
-    texture_ = MakeTexture(64, 64, [](UINT x, UINT y) { return x == 10 && y == 20 ? 0xFFFF0000u : 0xFF000000u; });
+    texture_ =
+        MakeTexture(64, 64, [](UINT x, UINT y) { return x == 10 && y == 20 ? 0xFFFF0000u : 0xFF000000u; });
     ASSERT_NE(texture_, nullptr);
   }
   void TearDown() override {

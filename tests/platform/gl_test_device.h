@@ -52,8 +52,8 @@ class GlDeviceTest : public ::testing::Test {
     d3d_ = Direct3DCreate9(D3D_SDK_VERSION);
     ASSERT_NE(d3d_, nullptr);
     pp_ = d3d9test::WindowlessParameters();
-    if (FAILED(d3d_->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING,
-                                  &pp_, &device_))) {
+    if (FAILED(d3d_->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, nullptr,
+                                  D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp_, &device_))) {
       GTEST_SKIP() << "no OpenGL context can be made here";
     }
     gl_ = platform::d3d9::GlBackendOf(device_);

@@ -29,8 +29,8 @@ using gl::VertexLayout;
 
 namespace {
 
-constexpr std::size_t kInitialVertexRing = 8u << 20;
-constexpr std::size_t kInitialIndexRing = 2u << 20;
+constexpr std::size_t kVertexStream = 32u << 20;
+constexpr std::size_t kIndexStream = 8u << 20;
 // Draws of at most this many vertices without lighting are moved to eye
 // space on the CPU.
 constexpr UINT kCpuTransformLimit = 64;
@@ -74,22 +74,126 @@ struct SamplerKeyHash {
 
 using FboKey = std::tuple<ResourceId, UINT, ResourceId>;
 
+// Vertices and indices stream through one buffer each, written at rising
+// offsets. Where buffers can stay mapped (GL 4.4), a write is a memcpy and
+// a fence per quarter keeps it off data that draws may still read;
+// elsewhere the buffer is written with glBufferSubData and orphaned when
+// full. A write too big for the buffer goes to a buffer of its own.
+struct StreamBuffer {
+  GLenum target = GL_ARRAY_BUFFER;
+  GLuint name = 0;
+  std::size_t size = 0, used = 0;
+  BYTE* mapped = nullptr;
+  GLsync fences[4] = {};
+  std::size_t quarter = 0;
+  GLuint overflow = 0;
+
+  void Init(GLenum t, std::size_t bytes, bool persistent) {
+    target = t;
+    size = bytes;
+    glGenBuffers(1, &name);
+    glBindBuffer(target, name);
+    if (persistent) {
+      const GLbitfield flags = GL_MAP_WRITE_BIT | GL_MAP_PERSISTENT_BIT | GL_MAP_COHERENT_BIT;
+      glBufferStorage(target, static_cast<GLsizeiptr>(size), nullptr, flags);
+      mapped = static_cast<BYTE*>(glMapBufferRange(target, 0, static_cast<GLsizeiptr>(size), flags));
+      if (mapped) return;
+      glDeleteBuffers(1, &name);
+      glGenBuffers(1, &name);
+      glBindBuffer(target, name);
+    }
+    glBufferData(target, static_cast<GLsizeiptr>(size), nullptr, GL_STREAM_DRAW);
+  }
+
+  void Destroy() {
+    for (GLsync& f : fences) {
+      if (f) glDeleteSync(f);
+      f = nullptr;
+    }
+    if (name) glDeleteBuffers(1, &name);
+    if (overflow) glDeleteBuffers(1, &overflow);
+    name = overflow = 0;
+  }
+
+  // Stores `bytes` of `data`; gives the buffer holding them and their
+  // offset there, a multiple of `align`.
+  GLuint Write(const void* data, std::size_t bytes, std::size_t align, std::size_t* offset) {
+    std::size_t off = (used + align - 1) / align * align;
+    if (!mapped) {
+      if (off + bytes > size) {
+        // Orphan the storage: draws already sent keep theirs.
+        while (size < bytes) size *= 2;
+        glBufferData(target, static_cast<GLsizeiptr>(size), nullptr, GL_STREAM_DRAW);
+        off = 0;
+      }
+      glBufferSubData(target, static_cast<GLintptr>(off), static_cast<GLsizeiptr>(bytes), data);
+      used = off + bytes;
+      *offset = off;
+      return name;
+    }
+    const std::size_t q = size / 4;
+    if (bytes > q) {
+      if (!overflow) glGenBuffers(1, &overflow);
+      glBindBuffer(target, overflow);
+      glBufferData(target, static_cast<GLsizeiptr>(bytes), data, GL_STREAM_DRAW);
+      glBindBuffer(target, name);
+      *offset = 0;
+      return overflow;
+    }
+    if (off + bytes > size) off = 0;
+    const std::size_t first = off / q, last = (off + bytes - 1) / q;
+    if (first != quarter || last != quarter) {
+      // Leaving a quarter: fence what was drawn from it, and wait until the
+      // quarters about to be written are no longer read.
+      if (fences[quarter]) glDeleteSync(fences[quarter]);
+      fences[quarter] = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+      for (std::size_t i = first;; i = (i + 1) % 4) {
+        if (i != quarter && fences[i]) {
+          glClientWaitSync(fences[i], GL_SYNC_FLUSH_COMMANDS_BIT, 5000000000ull);
+          glDeleteSync(fences[i]);
+          fences[i] = nullptr;
+        }
+        if (i == last) break;
+      }
+      quarter = last;
+    }
+    std::memcpy(mapped + off, data, bytes);
+    used = off + bytes;
+    *offset = off;
+    return name;
+  }
+};
+
 GLenum BlendFactor(DWORD b) {
   switch (b) {
-    case D3DBLEND_ZERO: return GL_ZERO;
-    case D3DBLEND_ONE: return GL_ONE;
-    case D3DBLEND_SRCCOLOR: return GL_SRC_COLOR;
-    case D3DBLEND_INVSRCCOLOR: return GL_ONE_MINUS_SRC_COLOR;
-    case D3DBLEND_SRCALPHA: return GL_SRC_ALPHA;
-    case D3DBLEND_INVSRCALPHA: return GL_ONE_MINUS_SRC_ALPHA;
-    case D3DBLEND_DESTALPHA: return GL_DST_ALPHA;
-    case D3DBLEND_INVDESTALPHA: return GL_ONE_MINUS_DST_ALPHA;
-    case D3DBLEND_DESTCOLOR: return GL_DST_COLOR;
-    case D3DBLEND_INVDESTCOLOR: return GL_ONE_MINUS_DST_COLOR;
-    case D3DBLEND_SRCALPHASAT: return GL_SRC_ALPHA_SATURATE;
-    case D3DBLEND_BLENDFACTOR: return GL_CONSTANT_COLOR;
-    case D3DBLEND_INVBLENDFACTOR: return GL_ONE_MINUS_CONSTANT_COLOR;
-    default: return GL_ONE;
+    case D3DBLEND_ZERO:
+      return GL_ZERO;
+    case D3DBLEND_ONE:
+      return GL_ONE;
+    case D3DBLEND_SRCCOLOR:
+      return GL_SRC_COLOR;
+    case D3DBLEND_INVSRCCOLOR:
+      return GL_ONE_MINUS_SRC_COLOR;
+    case D3DBLEND_SRCALPHA:
+      return GL_SRC_ALPHA;
+    case D3DBLEND_INVSRCALPHA:
+      return GL_ONE_MINUS_SRC_ALPHA;
+    case D3DBLEND_DESTALPHA:
+      return GL_DST_ALPHA;
+    case D3DBLEND_INVDESTALPHA:
+      return GL_ONE_MINUS_DST_ALPHA;
+    case D3DBLEND_DESTCOLOR:
+      return GL_DST_COLOR;
+    case D3DBLEND_INVDESTCOLOR:
+      return GL_ONE_MINUS_DST_COLOR;
+    case D3DBLEND_SRCALPHASAT:
+      return GL_SRC_ALPHA_SATURATE;
+    case D3DBLEND_BLENDFACTOR:
+      return GL_CONSTANT_COLOR;
+    case D3DBLEND_INVBLENDFACTOR:
+      return GL_ONE_MINUS_CONSTANT_COLOR;
+    default:
+      return GL_ONE;
   }
 }
 
@@ -109,38 +213,59 @@ void BlendPair(DWORD src, DWORD dst, GLenum* s, GLenum* d) {
 
 GLenum BlendOp(DWORD op) {
   switch (op) {
-    case D3DBLENDOP_SUBTRACT: return GL_FUNC_SUBTRACT;
-    case D3DBLENDOP_REVSUBTRACT: return GL_FUNC_REVERSE_SUBTRACT;
-    case D3DBLENDOP_MIN: return GL_MIN;
-    case D3DBLENDOP_MAX: return GL_MAX;
-    default: return GL_FUNC_ADD;
+    case D3DBLENDOP_SUBTRACT:
+      return GL_FUNC_SUBTRACT;
+    case D3DBLENDOP_REVSUBTRACT:
+      return GL_FUNC_REVERSE_SUBTRACT;
+    case D3DBLENDOP_MIN:
+      return GL_MIN;
+    case D3DBLENDOP_MAX:
+      return GL_MAX;
+    default:
+      return GL_FUNC_ADD;
   }
 }
 
 // D3DCMP_NEVER .. ALWAYS are 1 .. 8, in GL's order.
-GLenum CompareFunc(DWORD f) { return f >= D3DCMP_NEVER && f <= D3DCMP_ALWAYS ? GL_NEVER + (f - 1) : GL_ALWAYS; }
+GLenum CompareFunc(DWORD f) {
+  return f >= D3DCMP_NEVER && f <= D3DCMP_ALWAYS ? GL_NEVER + (f - 1) : GL_ALWAYS;
+}
 
 GLenum StencilOp(DWORD op) {
   switch (op) {
-    case D3DSTENCILOP_ZERO: return GL_ZERO;
-    case D3DSTENCILOP_REPLACE: return GL_REPLACE;
-    case D3DSTENCILOP_INCRSAT: return GL_INCR;
-    case D3DSTENCILOP_DECRSAT: return GL_DECR;
-    case D3DSTENCILOP_INVERT: return GL_INVERT;
-    case D3DSTENCILOP_INCR: return GL_INCR_WRAP;
-    case D3DSTENCILOP_DECR: return GL_DECR_WRAP;
-    default: return GL_KEEP;
+    case D3DSTENCILOP_ZERO:
+      return GL_ZERO;
+    case D3DSTENCILOP_REPLACE:
+      return GL_REPLACE;
+    case D3DSTENCILOP_INCRSAT:
+      return GL_INCR;
+    case D3DSTENCILOP_DECRSAT:
+      return GL_DECR;
+    case D3DSTENCILOP_INVERT:
+      return GL_INVERT;
+    case D3DSTENCILOP_INCR:
+      return GL_INCR_WRAP;
+    case D3DSTENCILOP_DECR:
+      return GL_DECR_WRAP;
+    default:
+      return GL_KEEP;
   }
 }
 
 GLenum PrimitiveMode(D3DPRIMITIVETYPE t) {
   switch (t) {
-    case D3DPT_POINTLIST: return GL_POINTS;
-    case D3DPT_LINELIST: return GL_LINES;
-    case D3DPT_LINESTRIP: return GL_LINE_STRIP;
-    case D3DPT_TRIANGLESTRIP: return GL_TRIANGLE_STRIP;
-    case D3DPT_TRIANGLEFAN: return GL_TRIANGLE_FAN;
-    default: return GL_TRIANGLES;
+    case D3DPT_POINTLIST:
+      return GL_POINTS;
+    case D3DPT_LINELIST:
+      return GL_LINES;
+    case D3DPT_LINESTRIP:
+      return GL_LINE_STRIP;
+    case D3DPT_TRIANGLESTRIP:
+      return GL_TRIANGLE_STRIP;
+    case D3DPT_TRIANGLEFAN:
+      return GL_TRIANGLE_FAN;
+    default:
+      return GL_TRIANGLES;
   }
 }
 
@@ -203,12 +328,11 @@ struct GlBackend::Impl {
   bool clipControl = false;
   bool anisotropy = false;
   bool mirrorOnce = false;
-  bool swapIntervalSet = false;
   SDL_Window* intervalWindow = nullptr;
 
-  GLuint vao = 0, vertexRing = 0, indexRing = 0;
-  std::size_t vertexRingSize = kInitialVertexRing, vertexRingUsed = 0;
-  std::size_t indexRingSize = kInitialIndexRing, indexRingUsed = 0;
+  GLuint vao = 0;
+  StreamBuffer vertexStream, indexStream;
+  GLuint layoutBuffer = 0;  // the buffer the attribute pointers name
 
   std::unordered_map<ResourceId, GlResource> resources;
   ResourceId nextId = 1;
@@ -227,7 +351,6 @@ struct GlBackend::Impl {
 
   // The vertex layout of the last draw, and the one the VAO holds.
   DWORD layoutFvf = 0;
-  const D3DVERTEXELEMENT9* layoutElements = nullptr;
   UINT layoutStride = 0;
   bool layoutValid = false;
   bool layoutOk = false;
@@ -269,11 +392,9 @@ struct GlBackend::Impl {
   }
   Program* ProgramFor(const FfKey& key);
   void ApplyState(const DeviceState& s, bool hasDepth);
-  void ApplyLayout(const VertexLayout& l);
+  void ApplyLayout(const VertexLayout& l, GLuint buffer);
   void BindTextures(const DeviceState& s, const FfKey& key);
   void Upload(Program& p, const DeviceState& s, const FfKey& key, bool cpuTransform);
-  std::size_t Stream(GLenum target, GLuint buffer, std::size_t* used, std::size_t* size, const void* data,
-                     std::size_t bytes, std::size_t align);
   void ResetShadow();
   void CaptureFrame(std::uint32_t frame);
 };
@@ -295,8 +416,8 @@ GlBackend::Impl::~Impl() {
     if (p->name) glDeleteProgram(p->name);
   }
   for (auto& [key, s] : samplers) glDeleteSamplers(1, &s);
-  glDeleteBuffers(1, &vertexRing);
-  glDeleteBuffers(1, &indexRing);
+  vertexStream.Destroy();
+  indexStream.Destroy();
   glDeleteVertexArrays(1, &vao);
   SDL_GL_MakeCurrent(home, nullptr);
   SDL_GL_DeleteContext(context);
@@ -351,12 +472,9 @@ void GlBackend::Impl::InitGl() {
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glGenVertexArrays(1, &vao);
   glBindVertexArray(vao);
-  glGenBuffers(1, &vertexRing);
-  glBindBuffer(GL_ARRAY_BUFFER, vertexRing);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertexRingSize), nullptr, GL_STREAM_DRAW);
-  glGenBuffers(1, &indexRing);
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexRing);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indexRingSize), nullptr, GL_STREAM_DRAW);
+  const bool persistent = version >= 44 || epoxy_has_gl_extension("GL_ARB_buffer_storage");
+  vertexStream.Init(GL_ARRAY_BUFFER, kVertexStream, persistent);
+  indexStream.Init(GL_ELEMENT_ARRAY_BUFFER, kIndexStream, persistent);
   ResetShadow();
 }
 
@@ -399,8 +517,8 @@ GLuint GlBackend::Impl::NewTexture(UINT width, UINT height, UINT levels, const g
   const GLenum type = f ? f->type : GL_UNSIGNED_BYTE;
   for (UINT level = 0; level < levels; ++level) {
     glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), static_cast<GLint>(internal),
-                 static_cast<GLsizei>(std::max(1u, width >> level)), static_cast<GLsizei>(std::max(1u, height >> level)),
-                 0, format, type, nullptr);
+                 static_cast<GLsizei>(std::max(1u, width >> level)),
+                 static_cast<GLsizei>(std::max(1u, height >> level)), 0, format, type, nullptr);
   }
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(levels - 1));
@@ -630,8 +748,10 @@ void GlBackend::Impl::ApplyState(const DeviceState& s, bool hasDepth) {
 
   const bool scissor = rs[D3DRS_SCISSORTESTENABLE] != 0;
   if (scissor != sh.scissor) {
-    if (scissor) glEnable(GL_SCISSOR_TEST);
-    else glDisable(GL_SCISSOR_TEST);
+    if (scissor)
+      glEnable(GL_SCISSOR_TEST);
+    else
+      glDisable(GL_SCISSOR_TEST);
     sh.scissor = scissor;
   }
   if (scissor && std::memcmp(&s.scissorRect, &sh.scissorRect, sizeof(RECT)) != 0) {
@@ -642,8 +762,10 @@ void GlBackend::Impl::ApplyState(const DeviceState& s, bool hasDepth) {
 
   const bool blend = rs[D3DRS_ALPHABLENDENABLE] != 0;
   if (blend != sh.blend) {
-    if (blend) glEnable(GL_BLEND);
-    else glDisable(GL_BLEND);
+    if (blend)
+      glEnable(GL_BLEND);
+    else
+      glDisable(GL_BLEND);
     sh.blend = blend;
   }
   if (blend) {
@@ -683,8 +805,10 @@ void GlBackend::Impl::ApplyState(const DeviceState& s, bool hasDepth) {
   // ZENABLE FALSE turns writes off too; GL's disabled test does the same.
   const bool depth = hasDepth && rs[D3DRS_ZENABLE] != D3DZB_FALSE;
   if (depth != sh.depthTest) {
-    if (depth) glEnable(GL_DEPTH_TEST);
-    else glDisable(GL_DEPTH_TEST);
+    if (depth)
+      glEnable(GL_DEPTH_TEST);
+    else
+      glDisable(GL_DEPTH_TEST);
     sh.depthTest = depth;
   }
   if (depth) {
@@ -714,14 +838,16 @@ void GlBackend::Impl::ApplyState(const DeviceState& s, bool hasDepth) {
 
   const bool stencil = hasDepth && rs[D3DRS_STENCILENABLE] != 0;
   if (stencil != sh.stencil) {
-    if (stencil) glEnable(GL_STENCIL_TEST);
-    else glDisable(GL_STENCIL_TEST);
+    if (stencil)
+      glEnable(GL_STENCIL_TEST);
+    else
+      glDisable(GL_STENCIL_TEST);
     sh.stencil = stencil;
   }
   if (stencil) {
-    const DWORD st[8] = {rs[D3DRS_STENCILFUNC], rs[D3DRS_STENCILREF],  rs[D3DRS_STENCILMASK],
-                         rs[D3DRS_STENCILFAIL], rs[D3DRS_STENCILZFAIL], rs[D3DRS_STENCILPASS],
-                         rs[D3DRS_STENCILWRITEMASK], 0};
+    const DWORD st[8] = {
+        rs[D3DRS_STENCILFUNC],  rs[D3DRS_STENCILREF],  rs[D3DRS_STENCILMASK],      rs[D3DRS_STENCILFAIL],
+        rs[D3DRS_STENCILZFAIL], rs[D3DRS_STENCILPASS], rs[D3DRS_STENCILWRITEMASK], 0};
     if (std::memcmp(st, sh.stencilState, sizeof st) != 0) {
       glStencilFunc(CompareFunc(st[0]), static_cast<GLint>(st[1] & 0xFF), st[2]);
       glStencilOp(StencilOp(st[3]), StencilOp(st[4]), StencilOp(st[5]));
@@ -733,8 +859,10 @@ void GlBackend::Impl::ApplyState(const DeviceState& s, bool hasDepth) {
   const DWORD cullMode = rs[D3DRS_CULLMODE];
   const bool cull = cullMode == D3DCULL_CW || cullMode == D3DCULL_CCW;
   if (cull != sh.cull) {
-    if (cull) glEnable(GL_CULL_FACE);
-    else glDisable(GL_CULL_FACE);
+    if (cull)
+      glEnable(GL_CULL_FACE);
+    else
+      glDisable(GL_CULL_FACE);
     sh.cull = cull;
   }
   if (cull) {
@@ -761,8 +889,9 @@ void GlBackend::Impl::ApplyState(const DeviceState& s, bool hasDepth) {
   }
 }
 
-void GlBackend::Impl::ApplyLayout(const VertexLayout& l) {
-  if (layoutApplied && std::memcmp(&l, &appliedLayout, sizeof l) == 0) return;
+void GlBackend::Impl::ApplyLayout(const VertexLayout& l, GLuint buffer) {
+  if (layoutApplied && buffer == layoutBuffer && std::memcmp(&l, &appliedLayout, sizeof l) == 0) return;
+  if (buffer != vertexStream.name) glBindBuffer(GL_ARRAY_BUFFER, buffer);
   for (int slot = 0; slot < gl::kAttribCount; ++slot) {
     const gl::AttribFormat& a = l.attribs[slot];
     const GLuint index = static_cast<GLuint>(slot);
@@ -780,18 +909,29 @@ void GlBackend::Impl::ApplyLayout(const VertexLayout& l) {
         type = GL_UNSIGNED_BYTE;
         normalized = GL_TRUE;
         break;
-      case gl::AttribType::UByte: type = GL_UNSIGNED_BYTE; break;
-      case gl::AttribType::Short: type = GL_SHORT; break;
-      case gl::AttribType::UShort: type = GL_UNSIGNED_SHORT; break;
-      case gl::AttribType::Half: type = GL_HALF_FLOAT; break;
-      default: break;
+      case gl::AttribType::UByte:
+        type = GL_UNSIGNED_BYTE;
+        break;
+      case gl::AttribType::Short:
+        type = GL_SHORT;
+        break;
+      case gl::AttribType::UShort:
+        type = GL_UNSIGNED_SHORT;
+        break;
+      case gl::AttribType::Half:
+        type = GL_HALF_FLOAT;
+        break;
+      default:
+        break;
     }
     glEnableVertexAttribArray(index);
     glVertexAttribPointer(index, size, type, normalized, static_cast<GLsizei>(l.stride),
                           reinterpret_cast<const void*>(static_cast<std::uintptr_t>(a.offset)));
   }
+  if (buffer != vertexStream.name) glBindBuffer(GL_ARRAY_BUFFER, vertexStream.name);
   appliedLayout = l;
   layoutApplied = true;
+  layoutBuffer = buffer;
 }
 
 void GlBackend::Impl::BindTextures(const DeviceState& s, const FfKey& key) {
@@ -805,9 +945,9 @@ void GlBackend::Impl::BindTextures(const DeviceState& s, const FfKey& key) {
       shadow.textures[st] = r->name;
     }
     const DWORD* ss = s.samplerStates[st];
-    const SamplerKey sk{ss[D3DSAMP_ADDRESSU], ss[D3DSAMP_ADDRESSV],   ss[D3DSAMP_ADDRESSW],
-                        ss[D3DSAMP_BORDERCOLOR], ss[D3DSAMP_MAGFILTER], ss[D3DSAMP_MINFILTER],
-                        ss[D3DSAMP_MIPFILTER], ss[D3DSAMP_MAXMIPLEVEL], ss[D3DSAMP_MAXANISOTROPY],
+    const SamplerKey sk{ss[D3DSAMP_ADDRESSU],     ss[D3DSAMP_ADDRESSV],    ss[D3DSAMP_ADDRESSW],
+                        ss[D3DSAMP_BORDERCOLOR],  ss[D3DSAMP_MAGFILTER],   ss[D3DSAMP_MINFILTER],
+                        ss[D3DSAMP_MIPFILTER],    ss[D3DSAMP_MAXMIPLEVEL], ss[D3DSAMP_MAXANISOTROPY],
                         ss[D3DSAMP_MIPMAPLODBIAS]};
     if (shadow.samplers[st] && sk == shadow.samplerKeys[st]) continue;
     auto it = samplers.find(sk);
@@ -816,11 +956,16 @@ void GlBackend::Impl::BindTextures(const DeviceState& s, const FfKey& key) {
       glGenSamplers(1, &smp);
       auto address = [this](DWORD a) -> GLint {
         switch (a) {
-          case D3DTADDRESS_MIRROR: return GL_MIRRORED_REPEAT;
-          case D3DTADDRESS_CLAMP: return GL_CLAMP_TO_EDGE;
-          case D3DTADDRESS_BORDER: return GL_CLAMP_TO_BORDER;
-          case D3DTADDRESS_MIRRORONCE: return mirrorOnce ? GL_MIRROR_CLAMP_TO_EDGE : GL_MIRRORED_REPEAT;
-          default: return GL_REPEAT;
+          case D3DTADDRESS_MIRROR:
+            return GL_MIRRORED_REPEAT;
+          case D3DTADDRESS_CLAMP:
+            return GL_CLAMP_TO_EDGE;
+          case D3DTADDRESS_BORDER:
+            return GL_CLAMP_TO_BORDER;
+          case D3DTADDRESS_MIRRORONCE:
+            return mirrorOnce ? GL_MIRROR_CLAMP_TO_EDGE : GL_MIRRORED_REPEAT;
+          default:
+            return GL_REPEAT;
         }
       };
       glSamplerParameteri(smp, GL_TEXTURE_WRAP_S, address(sk.addressU));
@@ -829,11 +974,14 @@ void GlBackend::Impl::BindTextures(const DeviceState& s, const FfKey& key) {
       float border[4];
       ColorFloats(sk.border, border);
       glSamplerParameterfv(smp, GL_TEXTURE_BORDER_COLOR, border);
-      glSamplerParameteri(smp, GL_TEXTURE_MAG_FILTER, sk.mag == D3DTEXF_POINT || sk.mag == D3DTEXF_NONE ? GL_NEAREST : GL_LINEAR);
+      glSamplerParameteri(smp, GL_TEXTURE_MAG_FILTER,
+                          sk.mag == D3DTEXF_POINT || sk.mag == D3DTEXF_NONE ? GL_NEAREST : GL_LINEAR);
       const bool linear = !(sk.min == D3DTEXF_POINT || sk.min == D3DTEXF_NONE);
       GLint min = linear ? GL_LINEAR : GL_NEAREST;
-      if (sk.mip == D3DTEXF_POINT) min = linear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
-      else if (sk.mip != D3DTEXF_NONE) min = linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
+      if (sk.mip == D3DTEXF_POINT)
+        min = linear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
+      else if (sk.mip != D3DTEXF_NONE)
+        min = linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
       glSamplerParameteri(smp, GL_TEXTURE_MIN_FILTER, min);
       glSamplerParameterf(smp, GL_TEXTURE_MIN_LOD, static_cast<float>(sk.maxMip));
       glSamplerParameterf(smp, GL_TEXTURE_LOD_BIAS, BitsFloat(sk.lodBias));
@@ -852,29 +1000,14 @@ void GlBackend::Impl::BindTextures(const DeviceState& s, const FfKey& key) {
   }
 }
 
-std::size_t GlBackend::Impl::Stream(GLenum target, GLuint buffer, std::size_t* used, std::size_t* size,
-                                    const void* data, std::size_t bytes, std::size_t align) {
-  (void)buffer;  // bound once, to the VAO and GL_ARRAY_BUFFER
-  std::size_t offset = (*used + align - 1) / align * align;
-  if (offset + bytes > *size) {
-    // Orphan the storage: draws already sent keep theirs.
-    while (*size < bytes) *size *= 2;
-    glBufferData(target, static_cast<GLsizeiptr>(*size), nullptr, GL_STREAM_DRAW);
-    offset = 0;
-  }
-  glBufferSubData(target, static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(bytes), data);
-  *used = offset + bytes;
-  return offset;
-}
-
 // ---------------------------------------------------------------- frame capture
 
 void GlBackend::Impl::CaptureFrame(std::uint32_t frame) {
   const GlResource* r = Find(backBuffer);
   if (!r || !UseFramebuffer(TargetRef{backBuffer, 0}, 0)) return;
   std::vector<unsigned char> rgb(static_cast<std::size_t>(r->width) * r->height * 3);
-  glReadPixels(0, 0, static_cast<GLsizei>(r->width), static_cast<GLsizei>(r->height), GL_RGB, GL_UNSIGNED_BYTE,
-               rgb.data());
+  glReadPixels(0, 0, static_cast<GLsizei>(r->width), static_cast<GLsizei>(r->height), GL_RGB,
+               GL_UNSIGNED_BYTE, rgb.data());
   const std::string path = gl::ShotPath(GetSwitches().shotDirectory, frame);
   if (!gl::WritePng(path, static_cast<int>(r->width), static_cast<int>(r->height), rgb)) {
     std::fprintf(stderr, "OpenGL device: cannot write %s\n", path.c_str());
@@ -912,8 +1045,8 @@ bool GlBackend::ResetSwapChain(const SwapChainDesc& desc, ResourceId* backBuffer
   *backBuffer = m.backBuffer;
   *autoDepth = 0;
   if (desc.depthFormat != D3DFMT_UNKNOWN) {
-    *autoDepth = CreateSurface(SurfaceDesc{desc.width, desc.height, desc.depthFormat, D3DUSAGE_DEPTHSTENCIL,
-                                           D3DMULTISAMPLE_NONE});
+    *autoDepth = CreateSurface(
+        SurfaceDesc{desc.width, desc.height, desc.depthFormat, D3DUSAGE_DEPTHSTENCIL, D3DMULTISAMPLE_NONE});
     m.autoDepth = *autoDepth;
   }
 
@@ -921,7 +1054,8 @@ bool GlBackend::ResetSwapChain(const SwapChainDesc& desc, ResourceId* backBuffer
   if (SDL_Window* w = SdlWindowOf(desc.window)) {
     // Fullscreen keeps the desktop's mode; the back buffer is scaled to fit.
     const bool fullscreen = (SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN) != 0;
-    if (fullscreen == desc.windowed) SDL_SetWindowFullscreen(w, desc.windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    if (fullscreen == desc.windowed)
+      SDL_SetWindowFullscreen(w, desc.windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
   }
   return true;
 }
@@ -970,7 +1104,8 @@ void GlBackend::DestroyResource(ResourceId id) {
   m.Destroy(id);
 }
 
-void GlBackend::UploadTexture(ResourceId texture, UINT level, const RECT& rect, const void* bits, UINT pitch) {
+void GlBackend::UploadTexture(ResourceId texture, UINT level, const RECT& rect, const void* bits,
+                              UINT pitch) {
   Impl& m = *impl_;
   GlResource* r = m.Find(texture);
   if (!r || r->kind == GlResource::Kind::Depth || !r->format || level >= r->levels || !bits) return;
@@ -1041,8 +1176,10 @@ void GlBackend::Clear(const ClearCall& call) {
     const RECT& r = call.rects[i];
     const bool whole = r.left <= 0 && r.top <= 0 && r.right >= tw && r.bottom >= th;
     if (whole != !sh.scissor) {
-      if (whole) glDisable(GL_SCISSOR_TEST);
-      else glEnable(GL_SCISSOR_TEST);
+      if (whole)
+        glDisable(GL_SCISSOR_TEST);
+      else
+        glEnable(GL_SCISSOR_TEST);
       sh.scissor = !whole;
     }
     if (!whole) {
@@ -1061,12 +1198,12 @@ void GlBackend::Draw(const DrawCall& call) {
   m.Bind();
   if (!m.UseFramebuffer(s.renderTargets[0], s.depthStencil.resource)) return;
 
-  if (!m.layoutValid || s.fvf != m.layoutFvf || call.stride != m.layoutStride ||
-      (s.fvf == 0 && call.elements != m.layoutElements)) {
+  // An FVF layout is kept while the code and stride stay; a declaration is
+  // read again each draw (a new one may reuse a freed one's address).
+  if (!m.layoutValid || s.fvf == 0 || s.fvf != m.layoutFvf || call.stride != m.layoutStride) {
     m.layoutOk = s.fvf ? gl::LayoutFromFvf(s.fvf, call.stride, &m.layout)
                        : gl::LayoutFromDeclaration(call.elements, call.stride, &m.layout);
     m.layoutFvf = s.fvf;
-    m.layoutElements = call.elements;
     m.layoutStride = call.stride;
     m.layoutValid = true;
   }
@@ -1082,7 +1219,7 @@ void GlBackend::Draw(const DrawCall& call) {
     }
   }
   FfKey key;
-  gl::BuildKey(s, m.layout, bound, m.clipControl, &key);
+  gl::BuildKey(s, m.layout, bound, call.type == D3DPT_POINTLIST, m.clipControl, &key);
   Program* p = m.ProgramFor(key);
   if (!p) return;
   if (m.shadow.program != p->name) {
@@ -1120,19 +1257,21 @@ void GlBackend::Draw(const DrawCall& call) {
     }
   }
   m.Upload(*p, s, key, cpuTransform);
-  m.ApplyLayout(m.layout);
-
-  const std::size_t offset =
-      m.Stream(GL_ARRAY_BUFFER, m.vertexRing, &m.vertexRingUsed, &m.vertexRingSize, vertices, bytes, call.stride);
+  std::size_t offset = 0;
+  const GLuint vbuf = m.vertexStream.Write(vertices, bytes, call.stride, &offset);
+  m.ApplyLayout(m.layout, vbuf);
   const GLint base = static_cast<GLint>(offset / call.stride);
   const GLenum mode = PrimitiveMode(call.type);
   if (call.indices) {
     const bool wide = call.indexFormat == D3DFMT_INDEX32;
     const std::size_t ibytes = static_cast<std::size_t>(call.indexCount) * (wide ? 4 : 2);
-    const std::size_t ioffset =
-        m.Stream(GL_ELEMENT_ARRAY_BUFFER, m.indexRing, &m.indexRingUsed, &m.indexRingSize, call.indices, ibytes, 4);
-    glDrawElementsBaseVertex(mode, static_cast<GLsizei>(call.indexCount), wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
+    std::size_t ioffset = 0;
+    const GLuint ibuf = m.indexStream.Write(call.indices, ibytes, 4, &ioffset);
+    if (ibuf != m.indexStream.name) glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibuf);
+    glDrawElementsBaseVertex(mode, static_cast<GLsizei>(call.indexCount),
+                             wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
                              reinterpret_cast<const void*>(static_cast<std::uintptr_t>(ioffset)), base);
+    if (ibuf != m.indexStream.name) glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.indexStream.name);
   } else {
     glDrawArrays(mode, base, static_cast<GLsizei>(VerticesForPrimitives(call.type, call.primitiveCount)));
   }
@@ -1144,7 +1283,8 @@ HRESULT GlBackend::Present() {
   const Switches& sw = GetSwitches();
   if (!sw.shotFrames.empty()) {
     const std::uint32_t frame = FrameNumber();
-    if (std::find(sw.shotFrames.begin(), sw.shotFrames.end(), frame) != sw.shotFrames.end()) m.CaptureFrame(frame);
+    if (std::find(sw.shotFrames.begin(), sw.shotFrames.end(), frame) != sw.shotFrames.end())
+      m.CaptureFrame(frame);
   }
   const GlResource* bb = m.Find(m.backBuffer);
   SDL_Window* w = SdlWindowOf(m.window);
@@ -1170,7 +1310,8 @@ HRESULT GlBackend::Present() {
       // Scaled to fit with the aspect kept; the rest is black.
       const double sx = static_cast<double>(dw) / bb->width, sy = static_cast<double>(dh) / bb->height;
       const double scale = std::min(sx, sy);
-      const int w2 = static_cast<int>(bb->width * scale + 0.5), h2 = static_cast<int>(bb->height * scale + 0.5);
+      const int w2 = static_cast<int>(bb->width * scale + 0.5),
+                h2 = static_cast<int>(bb->height * scale + 0.5);
       x0 = (dw - w2) / 2;
       y0 = (dh - h2) / 2;
       x1 = x0 + w2;
@@ -1192,8 +1333,8 @@ HRESULT GlBackend::Present() {
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     const bool same = x1 - x0 == static_cast<int>(bb->width) && y1 - y0 == static_cast<int>(bb->height);
     // The back buffer's top row goes to the top of the window.
-    glBlitFramebuffer(0, 0, static_cast<GLint>(bb->width), static_cast<GLint>(bb->height), x0, dh - y0, x1, dh - y1,
-                      GL_COLOR_BUFFER_BIT, same ? GL_NEAREST : GL_LINEAR);
+    glBlitFramebuffer(0, 0, static_cast<GLint>(bb->width), static_cast<GLint>(bb->height), x0, dh - y0, x1,
+                      dh - y1, GL_COLOR_BUFFER_BIT, same ? GL_NEAREST : GL_LINEAR);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     m.shadow.framebuffer = 0;
     m.currentFbo = 0;
@@ -1203,7 +1344,8 @@ HRESULT GlBackend::Present() {
   return D3D_OK;
 }
 
-bool GlBackend::ReadPixels(const TargetRef& target, std::vector<D3DCOLOR>* pixels, UINT* width, UINT* height) {
+bool GlBackend::ReadPixels(const TargetRef& target, std::vector<D3DCOLOR>* pixels, UINT* width,
+                           UINT* height) {
   Impl& m = *impl_;
   const GlResource* r = m.Find(target.resource);
   if (!r || r->kind == GlResource::Kind::Depth || target.level >= r->levels) return false;
@@ -1212,7 +1354,8 @@ bool GlBackend::ReadPixels(const TargetRef& target, std::vector<D3DCOLOR>* pixel
   const UINT w = std::max(1u, r->width >> target.level), h = std::max(1u, r->height >> target.level);
   pixels->assign(static_cast<std::size_t>(w) * h, 0);
   // BGRA bytes are a little-endian 0xAARRGGBB.
-  glReadPixels(0, 0, static_cast<GLsizei>(w), static_cast<GLsizei>(h), GL_BGRA, GL_UNSIGNED_BYTE, pixels->data());
+  glReadPixels(0, 0, static_cast<GLsizei>(w), static_cast<GLsizei>(h), GL_BGRA, GL_UNSIGNED_BYTE,
+               pixels->data());
   *width = w;
   *height = h;
   return true;

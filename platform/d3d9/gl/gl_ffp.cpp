@@ -45,8 +45,8 @@ bool ValidOp(DWORD op) { return op >= D3DTOP_SELECTARG1 && op <= D3DTOP_LERP; }
 
 }  // namespace
 
-void BuildKey(const DeviceState& s, const VertexLayout& layout, std::uint32_t boundTextures, bool clipControl,
-              FfKey* key) {
+void BuildKey(const DeviceState& s, const VertexLayout& layout, std::uint32_t boundTextures, bool points,
+              bool clipControl, FfKey* key) {
   std::memset(key, 0, sizeof *key);
   FfKey& k = *key;
   const DWORD* rs = s.renderStates;
@@ -58,10 +58,12 @@ void BuildKey(const DeviceState& s, const VertexLayout& layout, std::uint32_t bo
   k.pointSize = layout.Has(kAttribPointSize);
   for (int i = 0; i < 8; ++i) k.texCoordSize[i] = static_cast<std::uint8_t>(layout.TexCoordSize(i));
   k.clipControl = clipControl;
+  k.points = points || rs[D3DRS_FILLMODE] == D3DFILL_POINT;
 
   if (!rhw) {
     const DWORD blend = rs[D3DRS_VERTEXBLEND];
-    if (blend >= D3DVBF_1WEIGHTS && blend <= D3DVBF_3WEIGHTS) k.blendWeights = static_cast<std::uint8_t>(blend);
+    if (blend >= D3DVBF_1WEIGHTS && blend <= D3DVBF_3WEIGHTS)
+      k.blendWeights = static_cast<std::uint8_t>(blend);
     k.lighting = rs[D3DRS_LIGHTING] != 0;
   }
   k.specularEnable = rs[D3DRS_SPECULARENABLE] != 0;
@@ -85,9 +87,12 @@ void BuildKey(const DeviceState& s, const VertexLayout& layout, std::uint32_t bo
   if (rs[D3DRS_FOGENABLE]) {
     const DWORD table = rs[D3DRS_FOGTABLEMODE];
     const DWORD vertex = rs[D3DRS_FOGVERTEXMODE];
-    if (table == D3DFOG_LINEAR) k.fog = FogKind::TableLinear;
-    else if (table == D3DFOG_EXP) k.fog = FogKind::TableExp;
-    else if (table == D3DFOG_EXP2) k.fog = FogKind::TableExp2;
+    if (table == D3DFOG_LINEAR)
+      k.fog = FogKind::TableLinear;
+    else if (table == D3DFOG_EXP)
+      k.fog = FogKind::TableExp;
+    else if (table == D3DFOG_EXP2)
+      k.fog = FogKind::TableExp2;
     else if (!rhw && vertex >= D3DFOG_EXP && vertex <= D3DFOG_LINEAR) {
       k.fog = FogKind::Vertex;
       k.vertexFogMode = static_cast<std::uint8_t>(vertex);
@@ -98,7 +103,8 @@ void BuildKey(const DeviceState& s, const VertexLayout& layout, std::uint32_t bo
     }
     // Table fog runs on eye depth (w) under a W-friendly projection, and on
     // the depth-buffer z otherwise.
-    if (k.fog >= FogKind::TableLinear && k.fog <= FogKind::TableExp2 && !rhw) k.fogFromZ = s.projection._34 == 0.0f;
+    if (k.fog >= FogKind::TableLinear && k.fog <= FogKind::TableExp2 && !rhw)
+      k.fogFromZ = s.projection._34 == 0.0f;
   }
 
   if (rs[D3DRS_ALPHATESTENABLE]) {
@@ -128,7 +134,8 @@ void BuildKey(const DeviceState& s, const VertexLayout& layout, std::uint32_t bo
       }
     }
     sk.resultTemp = ts[D3DTSS_RESULTARG] == D3DTA_TEMP;
-    const bool reads = ReadsTexture(sk.colorOp, sk.colorArg) || (sk.alphaOp && ReadsTexture(sk.alphaOp, sk.alphaArg));
+    const bool reads =
+        ReadsTexture(sk.colorOp, sk.colorArg) || (sk.alphaOp && ReadsTexture(sk.alphaOp, sk.alphaArg));
     if (reads && (boundTextures & (1u << st))) {
       sk.texture = 1;
       const DWORD tci = ts[D3DTSS_TEXCOORDINDEX];
@@ -150,6 +157,19 @@ namespace {
 std::string N(int i) { return std::to_string(i); }
 
 const char* kCommonHeader = "#version 330 core\n";
+
+// The pixel stage reads the specular colour: added to the colour, or as a
+// stage argument.
+bool ReadsSpecular(const FfKey& k) {
+  if (k.specularEnable) return true;
+  for (const StageKey& st : k.stages) {
+    for (int i = 0; i < 3; ++i) {
+      if ((st.colorArg[i] & D3DTA_SELECTMASK) == D3DTA_SPECULAR && st.colorOp) return true;
+      if ((st.alphaArg[i] & D3DTA_SELECTMASK) == D3DTA_SPECULAR && st.alphaOp) return true;
+    }
+  }
+  return false;
+}
 
 std::string MaterialExpr(MaterialSource s, const char* material) {
   switch (s) {
@@ -184,8 +204,10 @@ std::string GenerateVertex(const FfKey& k) {
   }
   if (k.fog == FogKind::Vertex) v += "uniform vec4 uFogParams;\n";
   const char* interp = k.flat ? "flat " : "";
-  v += std::string(interp) + "out vec4 vDiffuse;\n" + interp + "out vec4 vSpecular;\n";
-  v += "out float vFog;\n";
+  const bool specular = ReadsSpecular(k);
+  v += std::string(interp) + "out vec4 vDiffuse;\n";
+  if (specular) v += std::string(interp) + "out vec4 vSpecular;\n";
+  if (k.fog != FogKind::None) v += "out float vFog;\n";
   for (int st = 0; st < kMaxStages; ++st) {
     if (k.stages[st].texture) v += "out vec4 vTex" + N(st) + ";\n";
   }
@@ -222,12 +244,13 @@ std::string GenerateVertex(const FfKey& k) {
       }
     }
     v += "  vec4 clip = uProjection * eye;\n";
-    v += k.fogFromZ ? "  float fogDepth = clip.w != 0.0 ? clip.z / clip.w : clip.z;\n" : "  float fogDepth = clip.w;\n";
+    v += k.fogFromZ ? "  float fogDepth = clip.w != 0.0 ? clip.z / clip.w : clip.z;\n"
+                    : "  float fogDepth = clip.w;\n";
     if (!k.clipControl) v += "  clip.z = clip.z * 2.0 - clip.w;\n";
     // Targets are stored top row first.
     v += "  clip.y = -clip.y;\n  gl_Position = clip;\n";
   }
-  v += k.pointSize ? "  gl_PointSize = aPointSize;\n" : "  gl_PointSize = uPointSize.x;\n";
+  if (k.points) v += k.pointSize ? "  gl_PointSize = aPointSize;\n" : "  gl_PointSize = uPointSize.x;\n";
 
   if (k.lighting) {
     if (k.normalizeNormals) v += "  if (dot(normal, normal) > 0.0) normal = normalize(normal);\n";
@@ -245,13 +268,19 @@ std::string GenerateVertex(const FfKey& k) {
       if (k.lightType[i] == D3DLIGHT_DIRECTIONAL) {
         v += "    L = -uLightDirection" + I + ".xyz;\n";
       } else {
-        v += "    vec3 d = uLightPosition" + I + ".xyz - P;\n    float dist = length(d);\n"
+        v += "    vec3 d = uLightPosition" + I +
+             ".xyz - P;\n    float dist = length(d);\n"
              "    L = dist > 0.0 ? d / dist : vec3(0.0);\n"
-             "    vec4 a = uLightAttenuation" + I + ";\n"
+             "    vec4 a = uLightAttenuation" +
+             I +
+             ";\n"
              "    att = dist > a.w ? 0.0 : 1.0 / max(a.x + a.y * dist + a.z * dist * dist, 1e-6);\n";
         if (k.lightType[i] == D3DLIGHT_SPOT) {
-          v += "    vec4 sp = uLightSpot" + I + ";\n"
-               "    float rho = dot(-L, uLightDirection" + I + ".xyz);\n"
+          v += "    vec4 sp = uLightSpot" + I +
+               ";\n"
+               "    float rho = dot(-L, uLightDirection" +
+               I +
+               ".xyz);\n"
                "    float cone = rho > sp.y ? 1.0 : (rho <= sp.z ? 0.0 : "
                "pow(max((rho - sp.z) / max(sp.y - sp.z, 1e-6), 0.0), sp.x));\n"
                "    att *= cone;\n";
@@ -263,17 +292,20 @@ std::string GenerateVertex(const FfKey& k) {
       if (k.specularEnable) {
         v += "    if (ndl > 0.0 && uPower.x > 0.0) {\n"
              "      vec3 H = normalize(L + V);\n"
-             "      spe += uLightSpecular" + I + ".rgb * pow(max(dot(normal, H), 0.0), uPower.x) * att;\n"
+             "      spe += uLightSpecular" +
+             I +
+             ".rgb * pow(max(dot(normal, H), 0.0), uPower.x) * att;\n"
              "    }\n";
       }
       v += "  }\n";
     }
     // Vertex colour outputs are clamped to [0, 1].
-    v += "  vDiffuse = clamp(vec4(me.rgb + ma.rgb * (uGlobalAmbient.rgb + amb) + md.rgb * dif, md.a), 0.0, 1.0);\n";
-    v += "  vSpecular = clamp(vec4(ms.rgb * spe, ms.a), 0.0, 1.0);\n";
+    v += "  vDiffuse = clamp(vec4(me.rgb + ma.rgb * (uGlobalAmbient.rgb + amb) + md.rgb * dif, md.a), 0.0, "
+         "1.0);\n";
+    if (specular) v += "  vSpecular = clamp(vec4(ms.rgb * spe, ms.a), 0.0, 1.0);\n";
   } else {
     v += k.diffuse ? "  vDiffuse = aDiffuse;\n" : "  vDiffuse = vec4(1.0);\n";
-    v += k.specular ? "  vSpecular = aSpecular;\n" : "  vSpecular = vec4(0.0);\n";
+    if (specular) v += k.specular ? "  vSpecular = aSpecular;\n" : "  vSpecular = vec4(0.0);\n";
   }
 
   switch (k.fog) {
@@ -297,7 +329,6 @@ std::string GenerateVertex(const FfKey& k) {
       v += "  vFog = aSpecular.a;\n";
       break;
     case FogKind::None:
-      v += "  vFog = 1.0;\n";
       break;
   }
 
@@ -335,7 +366,8 @@ std::string GenerateVertex(const FfKey& k) {
     if (sk.transformCount) tc = "(uTexMatrix[" + N(st) + "] * " + tc + ")";
     v += "  vTex" + N(st) + " = " + tc + ";\n";
     if (sk.projected) {
-      const int c = sk.transformCount ? sk.transformCount : std::max(1, static_cast<int>(k.texCoordSize[set]));
+      const int c =
+          sk.transformCount ? sk.transformCount : std::max(1, static_cast<int>(k.texCoordSize[set]));
       const char* comp = "xyzw";
       v += "  vTex" + N(st) + " = vec4(vTex" + N(st) + ".xyz, vTex" + N(st) + "." + comp[c - 1] + ");\n";
     }
@@ -347,15 +379,31 @@ std::string GenerateVertex(const FfKey& k) {
 std::string ArgExpr(std::uint8_t arg, int st, bool texture) {
   std::string e;
   switch (arg & D3DTA_SELECTMASK) {
-    case D3DTA_DIFFUSE: e = "vDiffuse"; break;
-    case D3DTA_CURRENT: e = st == 0 ? "vDiffuse" : "cur"; break;
+    case D3DTA_DIFFUSE:
+      e = "vDiffuse";
+      break;
+    case D3DTA_CURRENT:
+      e = st == 0 ? "vDiffuse" : "cur";
+      break;
     // A stage without a texture reads white: untextured draws keep their colour.
-    case D3DTA_TEXTURE: e = texture ? "t" + N(st) : "vec4(1.0)"; break;
-    case D3DTA_TFACTOR: e = "uTextureFactor"; break;
-    case D3DTA_SPECULAR: e = "vSpecular"; break;
-    case D3DTA_TEMP: e = "tmp"; break;
-    case D3DTA_CONSTANT: e = "uConstant[" + N(st) + "]"; break;
-    default: e = "vec4(1.0)"; break;
+    case D3DTA_TEXTURE:
+      e = texture ? "t" + N(st) : "vec4(1.0)";
+      break;
+    case D3DTA_TFACTOR:
+      e = "uTextureFactor";
+      break;
+    case D3DTA_SPECULAR:
+      e = "vSpecular";
+      break;
+    case D3DTA_TEMP:
+      e = "tmp";
+      break;
+    case D3DTA_CONSTANT:
+      e = "uConstant[" + N(st) + "]";
+      break;
+    default:
+      e = "vec4(1.0)";
+      break;
   }
   if (arg & D3DTA_COMPLEMENT) e = "(vec4(1.0) - " + e + ")";
   if (arg & D3DTA_ALPHAREPLICATE) e = e + ".aaaa";
@@ -369,29 +417,52 @@ std::string OpExpr(std::uint8_t op, const std::uint8_t args[3], int st, bool tex
   const std::string tex = texture ? "t" + N(st) : "vec4(1.0)";
   const std::string cur = st == 0 ? "vDiffuse" : "cur";
   switch (op) {
-    case D3DTOP_SELECTARG1: return a1;
-    case D3DTOP_SELECTARG2: return a2;
-    case D3DTOP_MODULATE: return a1 + " * " + a2;
-    case D3DTOP_MODULATE2X: return a1 + " * " + a2 + " * 2.0";
-    case D3DTOP_MODULATE4X: return a1 + " * " + a2 + " * 4.0";
-    case D3DTOP_ADD: return a1 + " + " + a2;
-    case D3DTOP_ADDSIGNED: return a1 + " + " + a2 + " - 0.5";
-    case D3DTOP_ADDSIGNED2X: return "(" + a1 + " + " + a2 + " - 0.5) * 2.0";
-    case D3DTOP_SUBTRACT: return a1 + " - " + a2;
-    case D3DTOP_ADDSMOOTH: return a1 + " + " + a2 + " - " + a1 + " * " + a2;
-    case D3DTOP_BLENDDIFFUSEALPHA: return "mix(" + a2 + ", " + a1 + ", vDiffuse.a)";
-    case D3DTOP_BLENDTEXTUREALPHA: return "mix(" + a2 + ", " + a1 + ", " + tex + ".a)";
-    case D3DTOP_BLENDFACTORALPHA: return "mix(" + a2 + ", " + a1 + ", uTextureFactor.a)";
-    case D3DTOP_BLENDTEXTUREALPHAPM: return a1 + " + " + a2 + " * (1.0 - " + tex + ".a)";
-    case D3DTOP_BLENDCURRENTALPHA: return "mix(" + a2 + ", " + a1 + ", " + cur + ".a)";
-    case D3DTOP_MODULATEALPHA_ADDCOLOR: return a1 + " + " + a1 + ".a * " + a2;
-    case D3DTOP_MODULATECOLOR_ADDALPHA: return a1 + " * " + a2 + " + " + a1 + ".a";
-    case D3DTOP_MODULATEINVALPHA_ADDCOLOR: return "(1.0 - " + a1 + ".a) * " + a2 + " + " + a1;
-    case D3DTOP_MODULATEINVCOLOR_ADDALPHA: return "(vec4(1.0) - " + a1 + ") * " + a2 + " + " + a1 + ".a";
-    case D3DTOP_DOTPRODUCT3: return "vec4(dot(" + a1 + ".rgb - 0.5, " + a2 + ".rgb - 0.5) * 4.0)";
-    case D3DTOP_MULTIPLYADD: return a0 + " + " + a1 + " * " + a2;
-    case D3DTOP_LERP: return "mix(" + a2 + ", " + a1 + ", " + a0 + ")";
-    default: return a1;  // premodulate and bump mapping: not emulated
+    case D3DTOP_SELECTARG1:
+      return a1;
+    case D3DTOP_SELECTARG2:
+      return a2;
+    case D3DTOP_MODULATE:
+      return a1 + " * " + a2;
+    case D3DTOP_MODULATE2X:
+      return a1 + " * " + a2 + " * 2.0";
+    case D3DTOP_MODULATE4X:
+      return a1 + " * " + a2 + " * 4.0";
+    case D3DTOP_ADD:
+      return a1 + " + " + a2;
+    case D3DTOP_ADDSIGNED:
+      return a1 + " + " + a2 + " - 0.5";
+    case D3DTOP_ADDSIGNED2X:
+      return "(" + a1 + " + " + a2 + " - 0.5) * 2.0";
+    case D3DTOP_SUBTRACT:
+      return a1 + " - " + a2;
+    case D3DTOP_ADDSMOOTH:
+      return a1 + " + " + a2 + " - " + a1 + " * " + a2;
+    case D3DTOP_BLENDDIFFUSEALPHA:
+      return "mix(" + a2 + ", " + a1 + ", vDiffuse.a)";
+    case D3DTOP_BLENDTEXTUREALPHA:
+      return "mix(" + a2 + ", " + a1 + ", " + tex + ".a)";
+    case D3DTOP_BLENDFACTORALPHA:
+      return "mix(" + a2 + ", " + a1 + ", uTextureFactor.a)";
+    case D3DTOP_BLENDTEXTUREALPHAPM:
+      return a1 + " + " + a2 + " * (1.0 - " + tex + ".a)";
+    case D3DTOP_BLENDCURRENTALPHA:
+      return "mix(" + a2 + ", " + a1 + ", " + cur + ".a)";
+    case D3DTOP_MODULATEALPHA_ADDCOLOR:
+      return a1 + " + " + a1 + ".a * " + a2;
+    case D3DTOP_MODULATECOLOR_ADDALPHA:
+      return a1 + " * " + a2 + " + " + a1 + ".a";
+    case D3DTOP_MODULATEINVALPHA_ADDCOLOR:
+      return "(1.0 - " + a1 + ".a) * " + a2 + " + " + a1;
+    case D3DTOP_MODULATEINVCOLOR_ADDALPHA:
+      return "(vec4(1.0) - " + a1 + ") * " + a2 + " + " + a1 + ".a";
+    case D3DTOP_DOTPRODUCT3:
+      return "vec4(dot(" + a1 + ".rgb - 0.5, " + a2 + ".rgb - 0.5) * 4.0)";
+    case D3DTOP_MULTIPLYADD:
+      return a0 + " + " + a1 + " * " + a2;
+    case D3DTOP_LERP:
+      return "mix(" + a2 + ", " + a1 + ", " + a0 + ")";
+    default:
+      return a1;  // premodulate and bump mapping: not emulated
   }
 }
 
@@ -416,32 +487,44 @@ bool InRange(std::uint8_t op) {
 
 const char* CompareOp(std::uint8_t f) {
   switch (f) {
-    case D3DCMP_NEVER: return nullptr;
-    case D3DCMP_LESS: return "<";
-    case D3DCMP_EQUAL: return "==";
-    case D3DCMP_LESSEQUAL: return "<=";
-    case D3DCMP_GREATER: return ">";
-    case D3DCMP_NOTEQUAL: return "!=";
-    case D3DCMP_GREATEREQUAL: return ">=";
-    default: return "";
+    case D3DCMP_NEVER:
+      return nullptr;
+    case D3DCMP_LESS:
+      return "<";
+    case D3DCMP_EQUAL:
+      return "==";
+    case D3DCMP_LESSEQUAL:
+      return "<=";
+    case D3DCMP_GREATER:
+      return ">";
+    case D3DCMP_NOTEQUAL:
+      return "!=";
+    case D3DCMP_GREATEREQUAL:
+      return ">=";
+    default:
+      return "";
   }
 }
 
 std::string GenerateFragment(const FfKey& k) {
   std::string f = kCommonHeader;
   const char* interp = k.flat ? "flat " : "";
-  f += std::string(interp) + "in vec4 vDiffuse;\n" + interp + "in vec4 vSpecular;\nin float vFog;\n";
+  f += std::string(interp) + "in vec4 vDiffuse;\n";
+  if (ReadsSpecular(k)) f += std::string(interp) + "in vec4 vSpecular;\n";
+  if (k.fog != FogKind::None) f += "in float vFog;\n";
   for (int st = 0; st < kMaxStages; ++st) {
     if (k.stages[st].texture) f += "in vec4 vTex" + N(st) + ";\nuniform sampler2D uSampler" + N(st) + ";\n";
   }
-  f += "uniform vec4 uTextureFactor;\nuniform vec4 uConstant[8];\nuniform vec4 uFogColor;\nuniform vec4 uFogParams;\n";
+  f += "uniform vec4 uTextureFactor;\nuniform vec4 uConstant[8];\nuniform vec4 uFogColor;\nuniform vec4 "
+       "uFogParams;\n";
   f += "out vec4 oColor;\n";
   f += "void main() {\n  vec4 cur = vDiffuse;\n  vec4 tmp = vec4(0.0);\n";
   for (int st = 0; st < kMaxStages && k.stages[st].colorOp; ++st) {
     const StageKey& sk = k.stages[st];
     const bool tex = sk.texture != 0;
     if (tex) {
-      const std::string coord = sk.projected ? "vTex" + N(st) + ".xy / vTex" + N(st) + ".w" : "vTex" + N(st) + ".xy";
+      const std::string coord =
+          sk.projected ? "vTex" + N(st) + ".xy / vTex" + N(st) + ".w" : "vTex" + N(st) + ".xy";
       f += "  vec4 t" + N(st) + " = texture(uSampler" + N(st) + ", " + coord + ");\n";
     }
     const std::string target = sk.resultTemp ? "tmp" : "cur";
@@ -455,9 +538,11 @@ std::string GenerateFragment(const FfKey& k) {
       return InRange(op) ? e : "clamp(" + e + ", 0.0, 1.0)";
     };
     f += "  {\n";
-    f += "    vec3 c = " + saturate(sk.colorOp, "(" + OpExpr(sk.colorOp, sk.colorArg, st, tex) + ").rgb") + ";\n";
+    f += "    vec3 c = " + saturate(sk.colorOp, "(" + OpExpr(sk.colorOp, sk.colorArg, st, tex) + ").rgb") +
+         ";\n";
     if (sk.alphaOp) {
-      f += "    float a = " + saturate(sk.alphaOp, "(" + OpExpr(sk.alphaOp, sk.alphaArg, st, tex) + ").a") + ";\n";
+      f += "    float a = " + saturate(sk.alphaOp, "(" + OpExpr(sk.alphaOp, sk.alphaArg, st, tex) + ").a") +
+           ";\n";
     } else {
       // A disabled alpha operation passes the alpha on.
       f += std::string("    float a = ") + (st == 0 ? "vDiffuse.a" : "cur.a") + ";\n";
@@ -622,7 +707,8 @@ void ComputeLights(const DeviceState& s, const FfKey& key, LightBlock* out) {
 void ComputePixel(const DeviceState& s, PixelBlock* out) {
   const DWORD* rs = s.renderStates;
   Color(static_cast<D3DCOLOR>(rs[D3DRS_TEXTUREFACTOR]), out->textureFactor);
-  for (int st = 0; st < kMaxStages; ++st) Color(static_cast<D3DCOLOR>(s.stageStates[st][D3DTSS_CONSTANT]), out->constants[st]);
+  for (int st = 0; st < kMaxStages; ++st)
+    Color(static_cast<D3DCOLOR>(s.stageStates[st][D3DTSS_CONSTANT]), out->constants[st]);
   Color(static_cast<D3DCOLOR>(rs[D3DRS_FOGCOLOR]), out->fogColor);
   out->fog[0] = BitsFloat(rs[D3DRS_FOGSTART]);
   out->fog[1] = BitsFloat(rs[D3DRS_FOGEND]);

@@ -29,14 +29,14 @@ enum class MaterialSource : std::uint8_t { Material, Color1, Color2 };
 enum class FogKind : std::uint8_t { None, TableLinear, TableExp, TableExp2, Vertex, Specular };
 
 struct StageKey {
-  std::uint8_t colorOp;  // D3DTOP; 0 past the last enabled stage
+  std::uint8_t colorOp;      // D3DTOP; 0 past the last enabled stage
   std::uint8_t colorArg[3];  // arg0, arg1, arg2 (D3DTA with modifiers)
   std::uint8_t alphaOp;
   std::uint8_t alphaArg[3];
-  std::uint8_t resultTemp;  // D3DTSS_RESULTARG is D3DTA_TEMP
-  std::uint8_t texture;  // a texture is bound and read
-  std::uint8_t texCoordSet;  // D3DTSS_TEXCOORDINDEX low bits
-  std::uint8_t texCoordGen;  // D3DTSS_TCI_* >> 16
+  std::uint8_t resultTemp;      // D3DTSS_RESULTARG is D3DTA_TEMP
+  std::uint8_t texture;         // a texture is bound and read
+  std::uint8_t texCoordSet;     // D3DTSS_TEXCOORDINDEX low bits
+  std::uint8_t texCoordGen;     // D3DTSS_TCI_* >> 16
   std::uint8_t transformCount;  // D3DTTFF_COUNTn, 0 without a transform
   std::uint8_t projected;
   std::uint8_t pad[2];
@@ -55,13 +55,14 @@ struct FfKey {
   MaterialSource diffuseSource, ambientSource, specularSource, emissiveSource;
   FogKind fog;
   std::uint8_t vertexFogMode;  // D3DFOG_* for FogKind::Vertex
-  std::uint8_t fogFromZ;  // the projection is not W-friendly: fog on depth z
+  std::uint8_t fogFromZ;       // the projection is not W-friendly: fog on depth z
   std::uint8_t rangeFog;
   std::uint8_t clipControl;  // z already lands in [0, 1]
   // Pixel stage.
   std::uint8_t alphaFunc;  // D3DCMP, 0 with the alpha test off
   std::uint8_t flat;
-  std::uint8_t pad[3];
+  std::uint8_t points;  // point primitives: the shader writes a point size
+  std::uint8_t pad[2];
   StageKey stages[kMaxStages];
 
   bool operator==(const FfKey& o) const;
@@ -72,9 +73,10 @@ struct FfKeyHash {
 };
 
 // What decides the key beside the state: the vertex layout, which stages
-// have a texture bound, and whether clip control is in use.
-void BuildKey(const DeviceState& s, const VertexLayout& layout, std::uint32_t boundTextures, bool clipControl,
-              FfKey* key);
+// have a texture bound, whether points are drawn, and whether clip control
+// is in use.
+void BuildKey(const DeviceState& s, const VertexLayout& layout, std::uint32_t boundTextures, bool points,
+              bool clipControl, FfKey* key);
 
 struct FfSource {
   std::string vertex;
@@ -98,10 +100,10 @@ struct LightBlock {
   float globalAmbient[4];
   float power[4];
   float diffuse[kMaxLights][4], specular[kMaxLights][4], ambient[kMaxLights][4];
-  float position[kMaxLights][4];  // view space
-  float direction[kMaxLights][4];  // view space, towards where the light shines, normalised
+  float position[kMaxLights][4];     // view space
+  float direction[kMaxLights][4];    // view space, towards where the light shines, normalised
   float attenuation[kMaxLights][4];  // a0, a1, a2, range
-  float spot[kMaxLights][4];  // falloff, cos(theta / 2), cos(phi / 2)
+  float spot[kMaxLights][4];         // falloff, cos(theta / 2), cos(phi / 2)
 };
 struct PixelBlock {
   float textureFactor[4];

@@ -46,7 +46,8 @@ bool LayoutFromFvf(DWORD fvf, UINT stride, VertexLayout* out) {
       int weights = betas;
       // The last beta may hold four matrix indices instead of a weight.
       if (fvf & (D3DFVF_LASTBETA_UBYTE4 | D3DFVF_LASTBETA_D3DCOLOR)) --weights;
-      if (weights > 0) Set(out, kAttribBlendWeight, AttribType::Float, weights > 4 ? 4 : weights, false, offset);
+      if (weights > 0)
+        Set(out, kAttribBlendWeight, AttribType::Float, weights > 4 ? 4 : weights, false, offset);
       out->weights = static_cast<std::uint8_t>(weights);
       offset += 4 * static_cast<UINT>(weights);
       if (weights < betas) {
@@ -98,22 +99,70 @@ bool LayoutFromDeclaration(const D3DVERTEXELEMENT9* e, UINT stride, VertexLayout
     int n = 0;
     bool normalized = false;
     switch (e->Type) {
-      case D3DDECLTYPE_FLOAT1: n = 1; break;
-      case D3DDECLTYPE_FLOAT2: n = 2; break;
-      case D3DDECLTYPE_FLOAT3: n = 3; break;
-      case D3DDECLTYPE_FLOAT4: n = 4; break;
-      case D3DDECLTYPE_D3DCOLOR: type = AttribType::Color; n = 4; normalized = true; break;
-      case D3DDECLTYPE_UBYTE4: type = AttribType::UByte; n = 4; break;
-      case D3DDECLTYPE_UBYTE4N: type = AttribType::UByte; n = 4; normalized = true; break;
-      case D3DDECLTYPE_SHORT2: type = AttribType::Short; n = 2; break;
-      case D3DDECLTYPE_SHORT4: type = AttribType::Short; n = 4; break;
-      case D3DDECLTYPE_SHORT2N: type = AttribType::Short; n = 2; normalized = true; break;
-      case D3DDECLTYPE_SHORT4N: type = AttribType::Short; n = 4; normalized = true; break;
-      case D3DDECLTYPE_USHORT2N: type = AttribType::UShort; n = 2; normalized = true; break;
-      case D3DDECLTYPE_USHORT4N: type = AttribType::UShort; n = 4; normalized = true; break;
-      case D3DDECLTYPE_FLOAT16_2: type = AttribType::Half; n = 2; break;
-      case D3DDECLTYPE_FLOAT16_4: type = AttribType::Half; n = 4; break;
-      default: continue;  // packed 10-bit types: not drawn
+      case D3DDECLTYPE_FLOAT1:
+        n = 1;
+        break;
+      case D3DDECLTYPE_FLOAT2:
+        n = 2;
+        break;
+      case D3DDECLTYPE_FLOAT3:
+        n = 3;
+        break;
+      case D3DDECLTYPE_FLOAT4:
+        n = 4;
+        break;
+      case D3DDECLTYPE_D3DCOLOR:
+        type = AttribType::Color;
+        n = 4;
+        normalized = true;
+        break;
+      case D3DDECLTYPE_UBYTE4:
+        type = AttribType::UByte;
+        n = 4;
+        break;
+      case D3DDECLTYPE_UBYTE4N:
+        type = AttribType::UByte;
+        n = 4;
+        normalized = true;
+        break;
+      case D3DDECLTYPE_SHORT2:
+        type = AttribType::Short;
+        n = 2;
+        break;
+      case D3DDECLTYPE_SHORT4:
+        type = AttribType::Short;
+        n = 4;
+        break;
+      case D3DDECLTYPE_SHORT2N:
+        type = AttribType::Short;
+        n = 2;
+        normalized = true;
+        break;
+      case D3DDECLTYPE_SHORT4N:
+        type = AttribType::Short;
+        n = 4;
+        normalized = true;
+        break;
+      case D3DDECLTYPE_USHORT2N:
+        type = AttribType::UShort;
+        n = 2;
+        normalized = true;
+        break;
+      case D3DDECLTYPE_USHORT4N:
+        type = AttribType::UShort;
+        n = 4;
+        normalized = true;
+        break;
+      case D3DDECLTYPE_FLOAT16_2:
+        type = AttribType::Half;
+        n = 2;
+        break;
+      case D3DDECLTYPE_FLOAT16_4:
+        type = AttribType::Half;
+        n = 4;
+        break;
+      default:
+        continue;  // packed 10-bit types: not drawn
     }
     int slot = -1;
     switch (e->Usage) {
