@@ -3,6 +3,7 @@
 #include <mmsystem.h>
 
 #include "joystick/ckeyboard.h"
+#include "lib/saferelease.h"
 #include "scene/title.h"
 
 CD3DBase::CD3DBase()
@@ -45,12 +46,7 @@ int CD3DBase::AllocTextureTables() {
 
 void ReleaseTextureSlots(IDirect3DTexture9** ppTable) {
   if (ppTable == NULL) return;
-  for (int i = 0; i < TEXTURE_TABLE_SIZE; i++) {
-    if (ppTable[i] != NULL) {
-      ppTable[i]->Release();
-      ppTable[i] = NULL;
-    }
-  }
+  for (int i = 0; i < TEXTURE_TABLE_SIZE; i++) SafeRelease(ppTable[i]);
 }
 
 static void FreeTextureTable(IDirect3DTexture9**& ppTable) {
@@ -80,20 +76,12 @@ void CD3DBase::CreateRenderTargets(IDirect3DDevice9* pDevice) {
   }
 }
 
-template <class T>
-static void ReleaseAndClear(T*& p) {
-  if (p != NULL) {
-    p->Release();
-    p = NULL;
-  }
-}
-
 void CD3DBase::ReleaseRenderTargets() {
-  ReleaseAndClear(m_pRenderSurface[0]);
-  ReleaseAndClear(m_pRenderTexture[0]);
-  ReleaseAndClear(m_pRenderSurface[1]);
-  ReleaseAndClear(m_pRenderTexture[1]);
-  ReleaseAndClear(m_pDepthStencil);
+  SafeRelease(m_pRenderSurface[0]);
+  SafeRelease(m_pRenderTexture[0]);
+  SafeRelease(m_pRenderSurface[1]);
+  SafeRelease(m_pRenderTexture[1]);
+  SafeRelease(m_pDepthStencil);
 }
 
 HWND CD3DBase::CreateAppWindow(int nWidth, int nHeight, int bWindowed, HINSTANCE hInstance, WNDPROC pfnWndProc,

@@ -2,13 +2,7 @@
 
 #include <string.h>
 
-template <class T>
-static void ReleaseAndClear(T*& p) {
-  if (p != NULL) {
-    p->Release();
-    p = NULL;
-  }
-}
+#include "lib/saferelease.h"
 
 static const char* const g_FontFaces[3] = {"ＭＳ Ｐゴシック", "Arial", "あくあフォント"};
 
@@ -73,12 +67,12 @@ BOOL CDirect3D::Init(HWND hWnd, int nWidth, int nHeight, D3DFORMAT Format, BOOL 
 }
 
 void CDirect3D::Release() {
-  ReleaseAndClear(m_pDevice);
-  ReleaseAndClear(m_pD3D);
-  ReleaseAndClear(m_pSprite);
-  ReleaseAndClear(m_pFontSmall);
-  ReleaseAndClear(m_pFontMedium);
-  ReleaseAndClear(m_pFontLarge);
+  SafeRelease(m_pDevice);
+  SafeRelease(m_pD3D);
+  SafeRelease(m_pSprite);
+  SafeRelease(m_pFontSmall);
+  SafeRelease(m_pFontMedium);
+  SafeRelease(m_pFontLarge);
 }
 
 void CDirect3D::SetDefaultStates() {
@@ -152,10 +146,10 @@ int CDirect3D::RestoreDevice() {
   if (hr == D3DERR_DEVICELOST) return 1;
   if (hr != D3DERR_DEVICENOTRESET) return 0;
 
-  ReleaseAndClear(m_pSprite);
-  ReleaseAndClear(m_pFontSmall);
-  ReleaseAndClear(m_pFontMedium);
-  ReleaseAndClear(m_pFontLarge);
+  SafeRelease(m_pSprite);
+  SafeRelease(m_pFontSmall);
+  SafeRelease(m_pFontMedium);
+  SafeRelease(m_pFontLarge);
   const HRESULT hrReset = m_pDevice->Reset(&m_d3dpp);
   if (FAILED(hrReset)) return hrReset == D3DERR_DEVICELOST ? 1 : 0;
 
