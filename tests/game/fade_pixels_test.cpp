@@ -1,0 +1,127 @@
+// What the fade puts on the screen, read back from the OpenGL device: the
+// full-screen quad's opacity, and where the tiles of each row stand.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "app/cd3dbase.h"
+#include "app/cfade.h"
+#include "app/winmain.h"
+#include "common/switches.h"
+#include "d3d9/device_internal.h"
+#include "d3d9/gl/gl_backend.h"
+#include "lib/cdirect3d.h"
+
+namespace {
+
+class FadePixels : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::Switches s;
+    s.device = platform::DeviceKind::OpenGL;
+    platform::SetSwitchesForTest(s);
+    m_hWnd = g_App.CreateAppWindow(800, 600, 1, NULL, WndProc, g_WindowCaption);
+    FitWindowToClient(m_hWnd, 800, 600);
+    testing::internal::CaptureStderr();
+    const BOOL bInit = g_Direct3D.Init(m_hWnd, 800, 600, D3DFMT_X8R8G8B8, FALSE);
+    testing::internal::GetCapturedStderr();
+    if (!bInit) GTEST_SKIP() << "no OpenGL context can be made here";
+    g_Direct3D.SetDefaultStates();
+    g_App.AllocTextureTables();
+    g_App.m_ppSystemTexture[0] = Solid(0xFFFFFFFF);
+    g_App.m_ppSystemTexture[1] = Solid(0xFFFF0000);
+  }
+  void TearDown() override {
+    QuitGame();
+    g_Direct3D.Release();
+    DestroyWindow(m_hWnd);
+    platform::SetSwitchesForTest(platform::Switches());
+  }
+
+  // A 32 × 32 texture of one colour, the size of a fade tile.
+  static IDirect3DTexture9* Solid(D3DCOLOR color) {
+    IDirect3DTexture9* t = NULL;
+    EXPECT_EQ(g_Direct3D.m_pDevice->CreateTexture(32, 32, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t, NULL), D3D_OK);
+    D3DLOCKED_RECT lr;
+    t->LockRect(0, &lr, NULL, 0);
+    for (int y = 0; y < 32; y++) {
+      DWORD* row = (DWORD*)((BYTE*)lr.pBits + y * lr.Pitch);
+      for (int x = 0; x < 32; x++) row[x] = color;
+    }
+    t->UnlockRect(0);
+    return t;
+  }
+
+  // Draws one fade frame as a scene's main step does, and reads it back.
+  std::vector<D3DCOLOR> Frame(void (*pfnDraw)(void)) {
+    IDirect3DDevice9* d = g_Direct3D.m_pDevice;
+    d->BeginScene();
+    d->Clear(0, NULL, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+    g_Direct3D.m_pSprite->Begin(D3DXSPRITE_ALPHABLEND);
+    pfnDraw();
+    g_Direct3D.m_pSprite->End();
+    d->EndScene();
+    IDirect3DSurface9* pBack = NULL;
+    d->GetRenderTarget(0, &pBack);
+    std::vector<D3DCOLOR> pixels;
+    UINT w = 0, h = 0;
+    EXPECT_TRUE(platform::d3d9::GlBackendOf(d)->ReadPixels(platform::d3d9::TargetOf(pBack), &pixels, &w, &h));
+    pBack->Release();
+    EXPECT_EQ(w, 800u);
+    return pixels;
+  }
+  static D3DCOLOR At(const std::vector<D3DCOLOR>& p, int x, int y) { return p[(size_t)y * 800 + x] & 0xFFFFFF; }
+
+  HWND m_hWnd = NULL;
+};
+
+TEST_F(FadePixels, FullScreenQuadOpacityIsTheTruncatedAlpha) {
+  struct Case {
+    float fAlpha;
+    DWORD dwGrey;
+  } cases[] = {{254.9f, 254}, {255.0f, 255}, {127.6f, 127}, {0.5f, 0}};
+  for (const Case& c : cases) {
+    g_Fade.m_fAlpha = c.fAlpha;
+    const std::vector<D3DCOLOR> p = Frame(DrawFadeIn);
+    for (const auto& xy : {std::pair{0, 0}, std::pair{799, 599}, std::pair{400, 300}}) {
+      const D3DCOLOR got = At(p, xy.first, xy.second);
+      EXPECT_NEAR((int)(got & 0xFF), (int)c.dwGrey, 1) << "alpha " << c.fAlpha << " at " << xy.first;
+      EXPECT_EQ(got >> 16, got & 0xFF);
+    }
+  }
+}
+
+TEST_F(FadePixels, TilesStandOnTheirGridPointsWithTheRowsShiftedByParity) {
+  // Without the full-screen image only the tiles show.
+  g_App.m_ppSystemTexture[0]->Release();
+  g_App.m_ppSystemTexture[0] = NULL;
+  g_Fade.m_fAlpha = 255.0f;
+  g_App.m_nFrame = 0;  // every tile upright
+
+  // Fade-in: even rows run columns 0 to 26, odd rows 27 down to 1.
+  std::vector<D3DCOLOR> p = Frame(DrawTileFadeIn);
+  EXPECT_EQ(At(p, 5, 8), 0xFF0000u);       // row 0, column 0, centred on (0, 0)
+  EXPECT_EQ(At(p, 38, 8), 0xFF0000u);      // row 0, column 1, centred on (38.4, 0)
+  EXPECT_EQ(At(p, 19, 8), 0x000000u);      // between them
+  EXPECT_EQ(At(p, 5, 38), 0x000000u);      // row 1 has no column 0
+  EXPECT_EQ(At(p, 38, 38), 0xFF0000u);     // row 1, column 1
+  EXPECT_EQ(At(p, 768, 384), 0xFF0000u);   // row 10, column 20, centred on (768, 384)
+  EXPECT_EQ(At(p, 785, 384), 0x000000u);   // right of it, short of column 21's tile at 806.4
+
+  // Fade-out: the parity is exchanged.
+  p = Frame(DrawTileFadeOut);
+  EXPECT_EQ(At(p, 5, 8), 0x000000u);
+  EXPECT_EQ(At(p, 5, 38), 0xFF0000u);
+
+  // Frame 45: the tile of row 0, column 1 turns 45 degrees about its centre,
+  // so a point 20 pixels below the centre, outside the upright tile, is
+  // inside the turned one.
+  g_App.m_nFrame = 45;
+  p = Frame(DrawTileFadeIn);
+  EXPECT_EQ(At(p, 38, 20), 0xFF0000u);
+  g_App.m_nFrame = 0;
+  p = Frame(DrawTileFadeIn);
+  EXPECT_EQ(At(p, 38, 20), 0x000000u);
+}
+
+}  // namespace
