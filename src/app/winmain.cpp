@@ -125,18 +125,12 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE /*hPrevInstance*/, LPSTR /*lpC
   // A box that could not be shown answers like Cancel: nothing is made.
   if (nAnswer != IDYES && nAnswer != IDNO) return 0;
 
-  HWND hWnd;
-  BOOL bInit;
-  if (nAnswer == IDYES) {
-    hWnd = g_App.CreateAppWindow(800, 600, 0, g_hInstance, WndProc, g_WindowCaption);
-    FitWindowToClient(hWnd, 800, 600);
-    bInit = g_Direct3D.Init(hWnd, 800, 600, D3DFMT_X8R8G8B8, TRUE);
-  } else {
-    hWnd = g_App.CreateAppWindow(800, 600, 1, g_hInstance, WndProc, g_WindowCaption);
-    FitWindowToClient(hWnd, 800, 600);
-    bInit = g_Direct3D.Init(hWnd, 800, 600, D3DFMT_X8R8G8B8, FALSE);
-  }
-  if (!bInit) {
+  // Yes: a popup window and a fullscreen device (which takes the desktop's
+  // format); No: an overlapped window and a windowed device.
+  const int bWindowed = (nAnswer == IDNO);
+  HWND hWnd = g_App.CreateAppWindow(800, 600, bWindowed, g_hInstance, WndProc, g_WindowCaption);
+  FitWindowToClient(hWnd, 800, 600);
+  if (!g_Direct3D.Init(hWnd, 800, 600, D3DFMT_X8R8G8B8, !bWindowed)) {
     MessageBoxA(hWnd, "DirectGraphics初期化ミス", "", MB_OK);
     g_Direct3D.Release();
     return 0;
