@@ -32,3 +32,4 @@ enum _D3DXERR {
 #include "d3dx9core.h"
 #include "d3dx9tex.h"
 #include "d3dx9mesh.h"
+#include "d3dx9anim.h"

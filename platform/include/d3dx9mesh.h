@@ -263,3 +263,68 @@ HRESULT WINAPI D3DXFVFFromDeclarator(const D3DVERTEXELEMENT9* pDeclarator, DWORD
 UINT WINAPI D3DXGetFVFVertexSize(DWORD FVF);
 UINT WINAPI D3DXGetDeclVertexSize(const D3DVERTEXELEMENT9* pDecl, DWORD Stream);
 UINT WINAPI D3DXGetDeclLength(const D3DVERTEXELEMENT9* pDecl);
+
+// --- Skinning ----------------------------------------------------------------------------
+
+DEFINE_GUID(IID_ID3DXSkinInfo, 0x11EAA540, 0xF9A6, 0x4D49, 0xAE, 0x6A, 0xE1, 0x92, 0x21, 0xF7, 0x0C, 0xC4);
+
+// One group of a blended mesh: the faces and vertices of attribute AttribId
+// and the bones they blend (UINT_MAX marks an unused slot).
+typedef struct _D3DXBONECOMBINATION {
+  DWORD AttribId;
+  DWORD FaceStart;
+  DWORD FaceCount;
+  DWORD VertexStart;
+  DWORD VertexCount;
+  DWORD* BoneId;
+} D3DXBONECOMBINATION, *LPD3DXBONECOMBINATION;
+
+struct ID3DXSkinInfo;
+typedef ID3DXSkinInfo* LPD3DXSKININFO;
+
+struct ID3DXSkinInfo : public IUnknown {
+  virtual HRESULT SetBoneInfluence(DWORD Bone, DWORD numInfluences, const DWORD* vertices,
+                                   const FLOAT* weights) = 0;
+  virtual HRESULT SetBoneVertexInfluence(DWORD boneNum, DWORD influenceNum, float weight) = 0;
+  virtual DWORD GetNumBoneInfluences(DWORD bone) = 0;
+  virtual HRESULT GetBoneInfluence(DWORD bone, DWORD* vertices, FLOAT* weights) = 0;
+  virtual HRESULT GetBoneVertexInfluence(DWORD boneNum, DWORD influenceNum, float* pWeight,
+                                         DWORD* pVertexNum) = 0;
+  virtual HRESULT GetMaxVertexInfluences(DWORD* maxVertexInfluences) = 0;
+  virtual DWORD GetNumBones() = 0;
+  virtual HRESULT FindBoneVertexInfluenceIndex(DWORD boneNum, DWORD vertexNum, DWORD* pInfluenceIndex) = 0;
+  virtual HRESULT GetMaxFaceInfluences(LPDIRECT3DINDEXBUFFER9 pIB, DWORD NumFaces, DWORD* maxFaceInfluences) = 0;
+  virtual HRESULT SetMinBoneInfluence(FLOAT MinInfl) = 0;
+  virtual FLOAT GetMinBoneInfluence() = 0;
+  virtual HRESULT SetBoneName(DWORD Bone, LPCSTR pName) = 0;
+  virtual LPCSTR GetBoneName(DWORD Bone) = 0;
+  virtual HRESULT SetBoneOffsetMatrix(DWORD Bone, const D3DXMATRIX* pBoneTransform) = 0;
+  virtual LPD3DXMATRIX GetBoneOffsetMatrix(DWORD Bone) = 0;
+  virtual HRESULT Clone(LPD3DXSKININFO* ppSkinInfo) = 0;
+  virtual HRESULT Remap(DWORD NumVertices, DWORD* pVertexRemap) = 0;
+  virtual HRESULT SetFVF(DWORD FVF) = 0;
+  virtual HRESULT SetDeclaration(const D3DVERTEXELEMENT9* pDeclaration) = 0;
+  virtual DWORD GetFVF() = 0;
+  virtual HRESULT GetDeclaration(D3DVERTEXELEMENT9 Declaration[MAX_FVF_DECL_SIZE]) = 0;
+  virtual HRESULT UpdateSkinnedMesh(const D3DXMATRIX* pBoneTransforms, const D3DXMATRIX* pBoneInvTransposeTransforms,
+                                    LPCVOID pVerticesSrc, LPVOID pVerticesDst) = 0;
+  virtual HRESULT ConvertToBlendedMesh(LPD3DXMESH pMesh, DWORD Options, const DWORD* pAdjacencyIn,
+                                       LPDWORD pAdjacencyOut, DWORD* pFaceRemap, LPD3DXBUFFER* ppVertexRemap,
+                                       DWORD* pMaxFaceInfl, DWORD* pNumBoneCombinations,
+                                       LPD3DXBUFFER* ppBoneCombinationTable, LPD3DXMESH* ppMesh) = 0;
+  virtual HRESULT ConvertToIndexedBlendedMesh(LPD3DXMESH pMesh, DWORD Options, DWORD paletteSize,
+                                              const DWORD* pAdjacencyIn, LPDWORD pAdjacencyOut,
+                                              DWORD* pFaceRemap, LPD3DXBUFFER* ppVertexRemap,
+                                              DWORD* pMaxVertexInfl, DWORD* pNumBoneCombinations,
+                                              LPD3DXBUFFER* ppBoneCombinationTable, LPD3DXMESH* ppMesh) = 0;
+
+ protected:
+  ~ID3DXSkinInfo() = default;
+};
+
+HRESULT WINAPI D3DXCreateSkinInfo(DWORD NumVertices, const D3DVERTEXELEMENT9* pDeclaration, DWORD NumBones,
+                                  LPD3DXSKININFO* ppSkinInfo);
+HRESULT WINAPI D3DXCreateSkinInfoFVF(DWORD NumVertices, DWORD FVF, DWORD NumBones, LPD3DXSKININFO* ppSkinInfo);
+
+// The frame hierarchy needs the mesh declarations above.
+#include "d3dx9anim.h"

@@ -8,7 +8,10 @@
 #include "joystick/ckeyboard.h"
 #include "lib/cdirect3d.h"
 #include "lib/cdirectsound.h"
+#include "lib/cfrustum.h"
+#include "lib/crandom.h"
 #include "objects/cparticle.h"
+#include "shot/cbulletmanager.h"
 
 CD3DBase g_App;
 CDirect3D g_Direct3D;
@@ -18,3 +21,7 @@ CJoyStick g_JoyStick;
 CGameState g_GameState;
 CFade g_Fade;
 CParticleList g_ParticleList;
+CBulletManager g_BulletManager;
+CBulletList g_BulletList;
+CFrustum g_Frustum;
+CRandom g_Random;
