@@ -3,6 +3,7 @@
 // time line. Clones share the sets and the outputs and own the rest.
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <new>
 #include <string>
 #include <vector>
@@ -119,6 +120,7 @@ class Controller final : public ComObject<ID3DXAnimationController> {
     auto it = std::find(sets_.begin(), sets_.end(), pAnimSet);
     if (!pAnimSet || it == sets_.end()) return D3DERR_INVALIDCALL;
     sets_.erase(it);
+    Unbind(pAnimSet);
     pAnimSet->Release();
     return S_OK;
   }
@@ -171,7 +173,10 @@ class Controller final : public ComObject<ID3DXAnimationController> {
   HRESULT SetTrackAnimationSet(UINT track, LPD3DXANIMATIONSET pAnimSet) override {
     if (track >= tracks_.size()) return D3DERR_INVALIDCALL;
     if (pAnimSet) pAnimSet->AddRef();
-    if (tracks_[track].set) tracks_[track].set->Release();
+    if (ID3DXAnimationSet* old = tracks_[track].set) {
+      if (old != pAnimSet) Unbind(old);  // its address may later belong to another set
+      old->Release();
+    }
     tracks_[track].set = pAnimSet;
     return S_OK;
   }
@@ -315,7 +320,7 @@ class Controller final : public ComObject<ID3DXAnimationController> {
       c = new Controller(maxOutputs, maxSets, maxTracks, maxEvents);
       c->outputs_ = outputs_;
       c->sets_ = sets_;
-    } catch (const std::bad_alloc&) {
+    } catch (const std::exception&) {  // bad_alloc, or length_error for an absurd track count
       delete c;
       return E_OUTOFMEMORY;
     }
@@ -433,11 +438,15 @@ class Controller final : public ComObject<ID3DXAnimationController> {
     }
   }
 
+  void Unbind(ID3DXAnimationSet* set) {
+    std::erase_if(bindings_, [set](const SetBinding& b) { return b.set == set; });
+  }
+
   const SetBinding& Bind(ID3DXAnimationSet* set) {
     const UINT n = set->GetNumAnimations();
     for (const SetBinding& b : bindings_)
       if (b.set == set && b.animations == n) return b;
-    std::erase_if(bindings_, [set](const SetBinding& b) { return b.set == set; });
+    Unbind(set);
     SetBinding b{set, n, std::vector<int>(outputs_.size(), -1)};
     for (std::size_t o = 0; o < outputs_.size(); ++o) {
       UINT index = 0;
@@ -463,7 +472,10 @@ class Controller final : public ComObject<ID3DXAnimationController> {
                         t.desc.Priority == D3DXPRIORITY_HIGH});
     }
     if (active.empty()) return;
-    for (Active& a : active) a.binding = &Bind(a.set);  // after every Bind: the vector is stable now
+    // Binding may add to (and so move) the table: make every binding first,
+    // then take the pointers, which later look-ups leave in place.
+    for (const Active& a : active) Bind(a.set);
+    for (Active& a : active) a.binding = &Bind(a.set);
 
     for (std::size_t o = 0; o < outputs_.size(); ++o) {
       Blend groups[2];
@@ -562,7 +574,7 @@ HRESULT WINAPI D3DXCreateAnimationController(UINT MaxNumMatrices, UINT MaxNumAni
   try {
     *ppAnimController = new platform::anim::Controller(MaxNumMatrices, MaxNumAnimationSets, MaxNumTracks,
                                                        MaxNumEvents);
-  } catch (const std::bad_alloc&) {
+  } catch (const std::exception&) {  // bad_alloc, or length_error for an absurd track count
     return E_OUTOFMEMORY;
   }
   return S_OK;
