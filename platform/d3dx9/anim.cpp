@@ -3,7 +3,6 @@
 // time line. Clones share the sets and the outputs and own the rest.
 #include <algorithm>
 #include <cmath>
-#include <exception>
 #include <new>
 #include <string>
 #include <vector>
@@ -66,6 +65,9 @@ struct Blend {
     D3DXQuaternionNormalize(&rotation, &rotation);
   }
 };
+
+// Tracks are allocated up front; more than this is taken as a failed allocation.
+constexpr UINT kTrackLimit = 4096;
 
 float Ease(D3DXTRANSITION_TYPE type, float s) {
   return type == D3DXTRANSITION_EASEINEASEOUT ? s * s * (3.0f - 2.0f * s) : s;
@@ -315,12 +317,13 @@ class Controller final : public ComObject<ID3DXAnimationController> {
     if (!pp) return D3DERR_INVALIDCALL;
     *pp = nullptr;
     if (maxOutputs < outputs_.size() || maxSets < sets_.size()) return D3DERR_INVALIDCALL;
+    if (maxTracks > kTrackLimit) return E_OUTOFMEMORY;
     Controller* c = nullptr;
     try {
       c = new Controller(maxOutputs, maxSets, maxTracks, maxEvents);
       c->outputs_ = outputs_;
       c->sets_ = sets_;
-    } catch (const std::exception&) {  // bad_alloc, or length_error for an absurd track count
+    } catch (const std::bad_alloc&) {
       delete c;
       return E_OUTOFMEMORY;
     }
@@ -571,10 +574,11 @@ HRESULT WINAPI D3DXCreateAnimationController(UINT MaxNumMatrices, UINT MaxNumAni
                                              UINT MaxNumEvents, LPD3DXANIMATIONCONTROLLER* ppAnimController) {
   if (!ppAnimController) return D3DERR_INVALIDCALL;
   *ppAnimController = nullptr;
+  if (MaxNumTracks > platform::anim::kTrackLimit) return E_OUTOFMEMORY;
   try {
     *ppAnimController = new platform::anim::Controller(MaxNumMatrices, MaxNumAnimationSets, MaxNumTracks,
                                                        MaxNumEvents);
-  } catch (const std::exception&) {  // bad_alloc, or length_error for an absurd track count
+  } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
   }
   return S_OK;

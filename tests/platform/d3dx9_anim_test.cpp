@@ -248,6 +248,9 @@ TEST(D3DXAnimationController, EventTableIsBoundedAndUnkeyed) {
   ASSERT_NE(0u, p);
   EXPECT_EQ(0u, c->KeyTrackEnable(0, FALSE, 2.0));  // full
   EXPECT_EQ(0u, c->KeyTrackEnable(2, FALSE, 2.0));  // no such track
+  ID3DXAnimationController* huge = nullptr;
+  EXPECT_NE(S_OK, D3DXCreateAnimationController(1, 1, 0xFFFFFFFFu, 1, &huge));
+  EXPECT_EQ(nullptr, huge);
 
   D3DXEVENT_DESC d{};
   ASSERT_EQ(S_OK, c->GetEventDesc(b, &d));
