@@ -249,22 +249,10 @@ void CDirect3D::SetTableFogExp(float fDensity, D3DCOLOR Color) {
   SetFogEnable(TRUE);
 }
 
-void CDirect3D::SetVertexFogExp2(float fDensity, D3DCOLOR Color) {
-  m_pDevice->SetRenderState(D3DRS_FOGCOLOR, Color);
-  m_pDevice->SetRenderState(D3DRS_FOGDENSITY, FloatToDword(fDensity));
-  m_pDevice->SetRenderState(D3DRS_FOGVERTEXMODE, D3DFOG_EXP);
-  m_pDevice->SetRenderState(D3DRS_FOGTABLEMODE, D3DFOG_NONE);
-  m_pDevice->SetRenderState(D3DRS_RANGEFOGENABLE, TRUE);
-  SetFogEnable(TRUE);
-}
+// The second copies of the exponential set-ups set exactly the same states.
+void CDirect3D::SetVertexFogExp2(float fDensity, D3DCOLOR Color) { SetVertexFogExp(fDensity, Color); }
 
-void CDirect3D::SetTableFogExp2(float fDensity, D3DCOLOR Color) {
-  m_pDevice->SetRenderState(D3DRS_FOGCOLOR, Color);
-  m_pDevice->SetRenderState(D3DRS_FOGDENSITY, FloatToDword(fDensity));
-  m_pDevice->SetRenderState(D3DRS_FOGVERTEXMODE, D3DFOG_NONE);
-  m_pDevice->SetRenderState(D3DRS_FOGTABLEMODE, D3DFOG_EXP);
-  SetFogEnable(TRUE);
-}
+void CDirect3D::SetTableFogExp2(float fDensity, D3DCOLOR Color) { SetTableFogExp(fDensity, Color); }
 
 void CDirect3D::DrawLine(float x1, float y1, float z1, float x2, float y2, float z2, D3DCOLOR Color) {
   D3DXMATRIX matIdentity;
