@@ -7,7 +7,6 @@
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <vorbis/vorbisenc.h>
 
 #include <cmath>
 #include <cstdint>
@@ -20,6 +19,7 @@
 
 #include "common/switches.h"
 #include "lib/cdirectsound.h"
+#include "support/ogg_encode.h"
 
 extern char** environ;
 
@@ -33,68 +33,19 @@ constexpr long kFrames = 180 * kRate;
 // A synthetic piece: a few moving tones over soft noise, so that the encoder
 // spends bits as on music.
 bool EncodeTune(const std::string& path) {
-  std::ofstream out(path, std::ios::binary);
-  vorbis_info vi;
-  vorbis_info_init(&vi);
-  if (vorbis_encode_init_vbr(&vi, 2, kRate, 0.4f) != 0) return false;
-  vorbis_comment vc;
-  vorbis_comment_init(&vc);
-  vorbis_dsp_state vd;
-  vorbis_analysis_init(&vd, &vi);
-  vorbis_block vb;
-  vorbis_block_init(&vd, &vb);
-  ogg_stream_state os;
-  ogg_stream_init(&os, 7);
-  ogg_packet header, comments, codebooks;
-  vorbis_analysis_headerout(&vd, &vc, &header, &comments, &codebooks);
-  ogg_stream_packetin(&os, &header);
-  ogg_stream_packetin(&os, &comments);
-  ogg_stream_packetin(&os, &codebooks);
-  ogg_page og;
-  auto page = [&] {
-    out.write(reinterpret_cast<char*>(og.header), og.header_len);
-    out.write(reinterpret_cast<char*>(og.body), og.body_len);
-  };
-  while (ogg_stream_flush(&os, &og) != 0) page();
   std::uint32_t noise = 12345;
-  long done = 0;
-  bool eos = false;
-  while (!eos) {
-    const long n = std::min(4096L, kFrames - done);
-    if (n > 0) {
-      float** buf = vorbis_analysis_buffer(&vd, static_cast<int>(n));
-      for (long i = 0; i < n; i++) {
-        const double t = static_cast<double>(done + i) / kRate;
-        const double melody = 220.0 * std::pow(2.0, std::floor(std::fmod(t * 2.0, 12.0)) / 12.0);
-        for (int c = 0; c < 2; c++) {
-          noise = noise * 1664525u + 1013904223u;
-          const double hiss = (static_cast<double>(noise >> 8) / 16777216.0 - 0.5) * 0.05;
-          buf[c][i] = static_cast<float>(0.3 * std::sin(2 * M_PI * melody * t + c) +
-                                         0.15 * std::sin(2 * M_PI * 55.0 * (c + 1) * t) + hiss);
-        }
-      }
-    }
-    vorbis_analysis_wrote(&vd, static_cast<int>(std::max(n, 0L)));
-    done += std::max(n, 0L);
-    while (vorbis_analysis_blockout(&vd, &vb) == 1) {
-      vorbis_analysis(&vb, nullptr);
-      vorbis_bitrate_addblock(&vb);
-      ogg_packet op;
-      while (vorbis_bitrate_flushpacket(&vd, &op) != 0) {
-        ogg_stream_packetin(&os, &op);
-        while (ogg_stream_pageout(&os, &og) != 0) {
-          page();
-          if (ogg_page_eos(&og)) eos = true;
-        }
-      }
-    }
-  }
-  ogg_stream_clear(&os);
-  vorbis_block_clear(&vb);
-  vorbis_dsp_clear(&vd);
-  vorbis_comment_clear(&vc);
-  vorbis_info_clear(&vi);
-  return static_cast<bool>(out);
+  std::string ogg;
+  const bool ok = AppendOggVorbis(&ogg, 2, kRate, kFrames, 0.4f, 7, [&noise](long frame, int c) {
+    const double t = static_cast<double>(frame) / kRate;
+    const double melody = 220.0 * std::pow(2.0, std::floor(std::fmod(t * 2.0, 12.0)) / 12.0);
+    noise = noise * 1664525u + 1013904223u;
+    const double hiss = (static_cast<double>(noise >> 8) / 16777216.0 - 0.5) * 0.05;
+    return static_cast<float>(0.3 * std::sin(2 * M_PI * melody * t + c) +
+                              0.15 * std::sin(2 * M_PI * 55.0 * (c + 1) * t) + hiss);
+  });
+  std::ofstream out(path, std::ios::binary);
+  out.write(ogg.data(), static_cast<std::streamsize>(ogg.size()));
+  return ok && static_cast<bool>(out);
 }
 
 // The tune, made once per run in a directory of its own.

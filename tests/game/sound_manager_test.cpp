@@ -5,7 +5,6 @@
 
 #include <stdlib.h>
 #include <unistd.h>
-#include <vorbis/vorbisenc.h>
 
 #include <cmath>
 #include <cstdint>
@@ -21,6 +20,7 @@
 #include "common/switches.h"
 #include "dsound/loopback.h"
 #include "lib/cdirectsound.h"
+#include "support/ogg_encode.h"
 
 namespace fs = std::filesystem;
 
@@ -53,59 +53,9 @@ std::string DcWave(std::uint32_t frames, float level, std::uint32_t tag = 1) {
 // Appends an Ogg Vorbis stream of `frames` frames of a quiet tone (a second
 // call with another serial number makes a chained file).
 void AppendOgg(std::string* out, int channels, long rate, long frames, int serial) {
-  vorbis_info vi;
-  vorbis_info_init(&vi);
-  ASSERT_EQ(vorbis_encode_init_vbr(&vi, channels, rate, 0.1f), 0);
-  vorbis_comment vc;
-  vorbis_comment_init(&vc);
-  vorbis_dsp_state vd;
-  vorbis_analysis_init(&vd, &vi);
-  vorbis_block vb;
-  vorbis_block_init(&vd, &vb);
-  ogg_stream_state os;
-  ogg_stream_init(&os, serial);
-  ogg_packet header, comments, codebooks;
-  vorbis_analysis_headerout(&vd, &vc, &header, &comments, &codebooks);
-  ogg_stream_packetin(&os, &header);
-  ogg_stream_packetin(&os, &comments);
-  ogg_stream_packetin(&os, &codebooks);
-  ogg_page og;
-  auto page = [&] {
-    out->append(reinterpret_cast<char*>(og.header), og.header_len);
-    out->append(reinterpret_cast<char*>(og.body), og.body_len);
-  };
-  while (ogg_stream_flush(&os, &og) != 0) page();
-  long done = 0;
-  bool eos = false;
-  while (!eos) {
-    const long n = std::min(1024L, frames - done);
-    if (n > 0) {
-      float** buf = vorbis_analysis_buffer(&vd, static_cast<int>(n));
-      for (long i = 0; i < n; i++) {
-        for (int c = 0; c < channels; c++)
-          buf[c][i] = 0.25f * std::sin(0.05f * static_cast<float>(done + i) * (c + 1));
-      }
-    }
-    vorbis_analysis_wrote(&vd, static_cast<int>(std::max(n, 0L)));
-    done += std::max(n, 0L);
-    while (vorbis_analysis_blockout(&vd, &vb) == 1) {
-      vorbis_analysis(&vb, nullptr);
-      vorbis_bitrate_addblock(&vb);
-      ogg_packet op;
-      while (vorbis_bitrate_flushpacket(&vd, &op) != 0) {
-        ogg_stream_packetin(&os, &op);
-        while (ogg_stream_pageout(&os, &og) != 0) {
-          page();
-          if (ogg_page_eos(&og)) eos = true;
-        }
-      }
-    }
-  }
-  ogg_stream_clear(&os);
-  vorbis_block_clear(&vb);
-  vorbis_dsp_clear(&vd);
-  vorbis_comment_clear(&vc);
-  vorbis_info_clear(&vi);
+  ASSERT_TRUE(AppendOggVorbis(out, channels, rate, frames, 0.1f, serial, [](long frame, int c) {
+    return 0.25f * std::sin(0.05f * static_cast<float>(frame) * (c + 1));
+  }));
 }
 
 std::string Ogg(int channels, long rate, long frames) {
