@@ -10,10 +10,11 @@
 #include <vector>
 
 #include "d3d9_test_device.h"
+#include "support/fixture.h"
 
 namespace {
 
-std::string FixturePath(const char* name) { return std::string(FIXTURE_DIR) + "/xfile/" + name; }
+std::string FixturePath(const char* name) { return fixture::XFilePath(name); }
 
 char* CopyName(LPCSTR name) {
   if (!name) return nullptr;
@@ -344,7 +345,7 @@ TEST_F(HierarchyTest, AFailingAllocatorAbandonsTheLoadAndFreesWhatWasMade) {
 }
 
 TEST_F(HierarchyTest, BadInputFailsCleanly) {
-  EXPECT_NE(LoadFile(FixturePath("missing.x")), D3D_OK);
+  EXPECT_NE(LoadFile(std::string(FIXTURE_DIR) + "/xfile/missing.x"), D3D_OK);
   EXPECT_EQ(root_, nullptr);
   const char truncated[] = "xof 0303txt 0032\nFrame Body {\n  Mesh { 3; 0;0;0;, 1;0;0;";
   EXPECT_NE(LoadText(truncated), D3D_OK);

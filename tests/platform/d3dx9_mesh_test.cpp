@@ -9,10 +9,11 @@
 #include <vector>
 
 #include "d3d9_test_device.h"
+#include "support/fixture.h"
 
 namespace {
 
-std::string FixturePath(const char* name) { return std::string(FIXTURE_DIR) + "/xfile/" + name; }
+std::string FixturePath(const char* name) { return fixture::XFilePath(name); }
 
 class MeshTest : public d3d9test::DeviceTest {
  protected:

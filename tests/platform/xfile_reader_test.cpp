@@ -13,15 +13,13 @@
 #include <vector>
 
 #include "d3dx9/xfile_scene.h"
+#include "support/fixture.h"
 
 namespace {
 
 using platform::xfile::Scene;
 
-std::string ReadFixture(const char* name) {
-  std::ifstream in(std::string(FIXTURE_DIR) + "/xfile/" + name, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+std::string ReadFixture(const char* name) { return fixture::ReadXFile(name); }
 
 // Bytes of a literal that holds zeros.
 template <std::size_t N>
