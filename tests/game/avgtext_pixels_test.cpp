@@ -7,7 +7,6 @@
 #include <dinput.h>
 #include <stdlib.h>
 #include <string.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <memory>
@@ -23,6 +22,7 @@
 #include "joystick/ckeyboard.h"
 #include "lib/cdirect3d.h"
 #include "scene/cavgtext.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
@@ -55,14 +55,7 @@ void WriteBmp(const char* name, int w, int h, DWORD rgb) {
 class AvgTextPixels : public ::testing::Test {
  protected:
   void SetUp() override {
-    char saved[4096];
-    ASSERT_NE(getcwd(saved, sizeof saved), nullptr);
-    m_saved = saved;
-    char tmpl[] = "/tmp/avgtext_pixels.XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    m_root = tmpl;
-    ASSERT_EQ(chdir(m_root.c_str()), 0);
-
+    m_pDir = std::make_unique<ScratchDir>("avgtext_pixels");
     platform::Switches s;
     s.device = platform::DeviceKind::OpenGL;
     platform::SetSwitchesForTest(s);
@@ -96,8 +89,7 @@ class AvgTextPixels : public ::testing::Test {
     g_Direct3D.Release();
     if (m_hWnd) DestroyWindow(m_hWnd);
     platform::SetSwitchesForTest(platform::Switches());
-    ASSERT_EQ(chdir(m_saved.c_str()), 0);
-    std::system(("rm -rf '" + m_root + "'").c_str());
+    m_pDir.reset();
   }
 
   // One window frame inside the scene's sprite batch; with bRead, the frame
@@ -116,7 +108,8 @@ class AvgTextPixels : public ::testing::Test {
     IDirect3DSurface9* pBack = NULL;
     d->GetRenderTarget(0, &pBack);
     UINT w = 0, h = 0;
-    EXPECT_TRUE(platform::d3d9::GlBackendOf(d)->ReadPixels(platform::d3d9::TargetOf(pBack), &m_pixels, &w, &h));
+    EXPECT_TRUE(
+        platform::d3d9::GlBackendOf(d)->ReadPixels(platform::d3d9::TargetOf(pBack), &m_pixels, &w, &h));
     pBack->Release();
     ASSERT_EQ(w, 800u);
   }
@@ -150,7 +143,7 @@ class AvgTextPixels : public ::testing::Test {
     }
   }
 
-  std::string m_saved, m_root;
+  std::unique_ptr<ScratchDir> m_pDir;
   HWND m_hWnd = NULL;
   std::unique_ptr<CAvgText> m_pText;
   std::vector<D3DCOLOR> m_pixels;

@@ -5,9 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <dinput.h>
-#include <stdlib.h>
 #include <string.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <memory>
@@ -24,6 +22,7 @@
 #include "joystick/ckeyboard.h"
 #include "lib/cdirect3d.h"
 #include "scene/cavgtext.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
@@ -33,19 +32,10 @@ std::string Cp932(const char* utf8) { return platform::Utf8ToCp932(utf8); }
 class ScriptDir : public ::testing::Test {
  protected:
   void SetUp() override {
-    char saved[4096];
-    ASSERT_NE(getcwd(saved, sizeof saved), nullptr);
-    m_saved = saved;
-    char tmpl[] = "/tmp/avgtext_test.XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    m_root = tmpl;
-    ASSERT_EQ(chdir(m_root.c_str()), 0);
+    m_pDir = std::make_unique<ScratchDir>("avgtext_test");
     m_pText = std::make_unique<CAvgText>();
   }
-  void TearDown() override {
-    ASSERT_EQ(chdir(m_saved.c_str()), 0);
-    std::system(("rm -rf '" + m_root + "'").c_str());
-  }
+  void TearDown() override { m_pDir.reset(); }
 
   static void Write(const char* name, const std::string& bytes) {
     FILE* f = std::fopen(name, "wb");
@@ -72,7 +62,7 @@ class ScriptDir : public ::testing::Test {
     return Table();
   }
 
-  std::string m_saved, m_root;
+  std::unique_ptr<ScratchDir> m_pDir;
   std::unique_ptr<CAvgText> m_pText;
 };
 
@@ -85,7 +75,9 @@ TEST_F(Script, EachCommandGivesItsLines) {
     std::string bytes;
     Lines lines;
   } cases[] = {
-      {"a whole conversation", "C\r\nR\r\nP(Name)\"Hello\"\r\nW\r\nQ\r\n", {"C", "R", "P", "Name", "Hello", "W"}},
+      {"a whole conversation",
+       "C\r\nR\r\nP(Name)\"Hello\"\r\nW\r\nQ\r\n",
+       {"C", "R", "P", "Name", "Hello", "W"}},
       {"the opponent speaks", "E(Foe)\"Go\"W", {"E", "Foe", "Go", "W"}},
       {"backslash n is a line break", "P(a)\"one\\ntwo\"", {"P", "a", "one\ntwo"}},
       {"a backslash drops the byte after it", "P(a)\"x\\\"y\"W", {"P", "a", "x\ny", "W"}},
@@ -303,7 +295,8 @@ TEST_F(Window, LinesThatAreNoCommandHoldTheWindow) {
     Open(script);
     if (m_pText->GetLine(0)[0] == 'P') m_pText->SetNowCnt(1);
     const int nLine = m_pText->GetNowCnt();
-    for (int i = 0; i < 20; i++) Frame(i % 2 ? std::initializer_list<int>{DIK_RETURN} : std::initializer_list<int>{});
+    for (int i = 0; i < 20; i++)
+      Frame(i % 2 ? std::initializer_list<int>{DIK_RETURN} : std::initializer_list<int>{});
     EXPECT_EQ(m_pText->GetNowCnt(), nLine) << script;
     EXPECT_EQ(m_pText->GetAvpMove(), AVP_TALK) << script;
   }
@@ -338,7 +331,8 @@ TEST_F(Window, LinesPastTheTableReadEmpty) {
   EXPECT_EQ(std::string(g_App.m_szText), "");  // line 256, past the table
   Frame({DIK_RETURN});
   EXPECT_EQ(m_pText->GetNowCnt(), 257);
-  for (int i = 0; i < 3; i++) Frame(i == 1 ? std::initializer_list<int>{DIK_RETURN} : std::initializer_list<int>{});
+  for (int i = 0; i < 3; i++)
+    Frame(i == 1 ? std::initializer_list<int>{DIK_RETURN} : std::initializer_list<int>{});
   EXPECT_EQ(m_pText->GetNowCnt(), 257);
   EXPECT_EQ(m_pText->GetAvpMove(), AVP_TALK);
 }
