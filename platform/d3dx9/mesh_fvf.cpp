@@ -150,10 +150,38 @@ HRESULT WINAPI D3DXFVFFromDeclarator(const D3DVERTEXELEMENT9* pDeclarator, DWORD
   return D3D_OK;
 }
 
+// From the bits alone, so that five betas (which no declaration spells out)
+// have a size too: each beta is four bytes, a float or the last's indices.
 UINT WINAPI D3DXGetFVFVertexSize(DWORD FVF) {
-  D3DVERTEXELEMENT9 decl[MAX_FVF_DECL_SIZE];
-  if (FAILED(D3DXDeclaratorFromFVF(FVF, decl))) return 0;
-  return D3DXGetDeclVertexSize(decl, 0);
+  UINT size = 0;
+  switch (const DWORD position = FVF & D3DFVF_POSITION_MASK) {
+    case 0:
+      break;
+    case D3DFVF_XYZ:
+      size = 12;
+      break;
+    case D3DFVF_XYZRHW:
+    case D3DFVF_XYZW:
+      size = 16;
+      break;
+    case D3DFVF_XYZB1:
+    case D3DFVF_XYZB2:
+    case D3DFVF_XYZB3:
+    case D3DFVF_XYZB4:
+    case D3DFVF_XYZB5:
+      size = 12 + 4 * ((position - D3DFVF_XYZRHW) / 2);
+      break;
+    default:
+      return 0;
+  }
+  if (FVF & D3DFVF_NORMAL) size += 12;
+  if (FVF & D3DFVF_PSIZE) size += 4;
+  if (FVF & D3DFVF_DIFFUSE) size += 4;
+  if (FVF & D3DFVF_SPECULAR) size += 4;
+  const UINT tex = (FVF & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT;
+  if (tex > 8) return 0;
+  for (UINT i = 0; i < tex; ++i) size += 4 * TexCoordFloats(FVF, i);
+  return size;
 }
 
 UINT WINAPI D3DXGetDeclVertexSize(const D3DVERTEXELEMENT9* pDecl, DWORD Stream) {
