@@ -1,6 +1,7 @@
 // Vertex formats: FVF codes and vertex declarations in both directions.
 #include <cstring>
 
+#include "d3d9/state.h"
 #include "d3dx9/mesh.h"
 
 namespace {
@@ -150,39 +151,9 @@ HRESULT WINAPI D3DXFVFFromDeclarator(const D3DVERTEXELEMENT9* pDeclarator, DWORD
   return D3D_OK;
 }
 
-// From the bits alone, so that five betas (which no declaration spells out)
-// have a size too: each beta is four bytes, a float or the last's indices.
-UINT WINAPI D3DXGetFVFVertexSize(DWORD FVF) {
-  UINT size = 0;
-  switch (const DWORD position = FVF & D3DFVF_POSITION_MASK) {
-    case 0:
-      break;
-    case D3DFVF_XYZ:
-      size = 12;
-      break;
-    case D3DFVF_XYZRHW:
-    case D3DFVF_XYZW:
-      size = 16;
-      break;
-    case D3DFVF_XYZB1:
-    case D3DFVF_XYZB2:
-    case D3DFVF_XYZB3:
-    case D3DFVF_XYZB4:
-    case D3DFVF_XYZB5:
-      size = 12 + 4 * ((position - D3DFVF_XYZRHW) / 2);
-      break;
-    default:
-      return 0;
-  }
-  if (FVF & D3DFVF_NORMAL) size += 12;
-  if (FVF & D3DFVF_PSIZE) size += 4;
-  if (FVF & D3DFVF_DIFFUSE) size += 4;
-  if (FVF & D3DFVF_SPECULAR) size += 4;
-  const UINT tex = (FVF & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT;
-  if (tex > 8) return 0;
-  for (UINT i = 0; i < tex; ++i) size += 4 * TexCoordFloats(FVF, i);
-  return size;
-}
+// From the bits alone, as the device sizes a vertex, so that five betas
+// (which no declaration spells out) have a size too.
+UINT WINAPI D3DXGetFVFVertexSize(DWORD FVF) { return platform::d3d9::FvfStride(FVF); }
 
 UINT WINAPI D3DXGetDeclVertexSize(const D3DVERTEXELEMENT9* pDecl, DWORD Stream) {
   if (!pDecl) return 0;

@@ -240,7 +240,7 @@ TEST_F(SoundManager, BadSoundFilesFailCleanlyOrLoadWhatIsThere) {
   Write("empty.wav", DcWave(0, 0.5f));
   Write("float.wav", DcWave(100, 0.5f, 3));
   Write("cut.wav", DcWave(100, 0.5f).substr(0, 60));  // data says 200 bytes, 16 are there
-  std::string huge = DcWave(8, 0.5f);  // data says 256 MB, 16 bytes are there
+  std::string huge = DcWave(8, 0.5f);                 // data says 256 MB, 16 bytes are there
   huge.replace(40, 4, Le32(256u << 20));
   Write("huge.wav", huge);
 

@@ -107,7 +107,7 @@ TEST_F(WaveFile, OtherFormatTagsKeepTheirExtraBytes) {
     std::string tail;
     WORD cbSize;
   } cases[] = {
-      {"float", 3, Le16(0), 0},  // the 18-byte WAVEFORMATEX
+      {"float", 3, Le16(0), 0},         // the 18-byte WAVEFORMATEX
       {"float in 16 bytes", 3, "", 0},  // no extra size: none read from the next chunk
       {"adpcm", 2, Le16(4) + "\x01\x02\x03\x04", 4},
   };
@@ -196,8 +196,8 @@ TEST_F(WaveFile, ADataChunkClaimingMoreThanTheFileHoldsHasWhatIsThere) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    Write("cut.wav", "RIFF" + Le32(static_cast<std::uint32_t>(4 + fmt.size() + 8) + c.claimed) + "WAVE" + fmt +
-                         "data" + Le32(c.claimed) + c.held);
+    Write("cut.wav", "RIFF" + Le32(static_cast<std::uint32_t>(4 + fmt.size() + 8) + c.claimed) + "WAVE" +
+                         fmt + "data" + Le32(c.claimed) + c.held);
     CWaveFile w;
     testing::internal::CaptureStderr();
     ASSERT_EQ(w.Open("cut.wav", NULL, WAVEFILE_READ), S_OK);

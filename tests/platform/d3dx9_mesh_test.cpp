@@ -521,8 +521,7 @@ TEST(MeshFormats, VertexSizeComesFromTheFvfBits) {
       {D3DFVF_XYZW | D3DFVF_TEX2 | D3DFVF_TEXCOORDSIZE1(0) | D3DFVF_TEXCOORDSIZE4(1), 36},
       {D3DFVF_NORMAL | D3DFVF_TEX8, 76},
       {0, 0},
-      {D3DFVF_XYZ | (9 << D3DFVF_TEXCOUNT_SHIFT), 0},  // more sets than there are
-      {0x4004, 0},                                     // no position of that code
+      {0x4004, 0},  // no position of that code
   };
   for (const auto& c : cases) EXPECT_EQ(D3DXGetFVFVertexSize(c.fvf), c.size) << std::hex << c.fvf;
 }

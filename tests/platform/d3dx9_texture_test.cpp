@@ -214,6 +214,45 @@ class TextureFileTest : public DeviceTest {
     if (stored) std::memcpy(&v, stored->levels[0].data() + (y * stored->desc.width + x) * 4, 4);
     return v;
   }
+  // What a file gives, loaded as the tables load it but with `filter`.
+  struct Expected {
+    UINT width, height;
+    D3DFORMAT fileFormat, format;
+    D3DXIMAGE_FILEFORMAT kind;
+    UINT x, y;
+    DWORD texel;  // (x, y) of level 0 as stored; for L8 its byte
+    int tolerance;
+  };
+  void ExpectTexture(const std::string& path, const Expected& e, DWORD filter) {
+    D3DXIMAGE_INFO info{};
+    IDirect3DTexture9* t = nullptr;
+    ASSERT_EQ(D3DXCreateTextureFromFileExA(device_, path.c_str(), 0, 0, 1, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED,
+                                           filter, D3DX_DEFAULT, 0, &info, nullptr, &t),
+              D3D_OK);
+    D3DSURFACE_DESC d{};
+    t->GetLevelDesc(0, &d);
+    EXPECT_EQ(d.Width, e.width);
+    EXPECT_EQ(d.Height, e.height);
+    EXPECT_EQ(d.Format, e.format);
+    EXPECT_EQ(info.Format, e.fileFormat);
+    EXPECT_EQ(info.ImageFileFormat, e.kind);
+    if (e.format == D3DFMT_L8) {
+      EXPECT_NEAR(StoredByte(t, e.y * d.Width + e.x), static_cast<int>(e.texel), e.tolerance);
+    } else {
+      const DWORD got = Texel(t, e.x, e.y);
+      for (int shift = 0; shift < 32; shift += 8) {
+        EXPECT_NEAR(static_cast<int>((got >> shift) & 0xFF), static_cast<int>((e.texel >> shift) & 0xFF),
+                    e.tolerance)
+            << std::hex << got;
+      }
+    }
+    t->Release();
+    D3DXIMAGE_INFO header{};
+    ASSERT_EQ(D3DXGetImageInfoFromFileA(path.c_str(), &header), D3D_OK);
+    EXPECT_EQ(header.Format, e.fileFormat);
+    EXPECT_EQ(header.Width, info.Width);
+  }
+
   // Byte `i` of level 0 as the backend holds it.
   BYTE StoredByte(IDirect3DTexture9* t, std::size_t i) {
     const auto* stored = NullBackendOf(device_)->FindTexture(BackendIdOf(t));
@@ -428,64 +467,40 @@ TEST_F(TextureFileTest, EveryKindOfPngAndJpegGivesItsFormatAndTexels) {
   const struct {
     const char* name;
     std::string path;
-    UINT width, height;
-    D3DFORMAT fileFormat, format;
-    D3DXIMAGE_FILEFORMAT kind;
-    UINT x, y;
-    DWORD texel;  // (x, y) as stored; for L8 the byte
-    int tolerance;
+    Expected expected;
   } cases[] = {
-      {"palette", WriteLibPng("p.png", {4, 1, PNG_COLOR_TYPE_PALETTE, 2, indices, palette}), 4, 1, D3DFMT_P8,
-       D3DFMT_X8R8G8B8, D3DXIFF_PNG, 0, 0, 0xFF010203u, 0},
+      {"palette",
+       WriteLibPng("p.png", {4, 1, PNG_COLOR_TYPE_PALETTE, 2, indices, palette}),
+       {4, 1, D3DFMT_P8, D3DFMT_X8R8G8B8, D3DXIFF_PNG, 0, 0, 0xFF010203u, 0}},
       {"palette with alpha",
-       WriteLibPng("pa.png", {4, 1, PNG_COLOR_TYPE_PALETTE, 2, indices, palette, {77, 255}}), 4, 1, D3DFMT_P8,
-       D3DFMT_A8R8G8B8, D3DXIFF_PNG, 1, 0, 0x4DC86432u, 0},
-      {"grey with alpha", WriteLibPng("ga.png", {2, 2, PNG_COLOR_TYPE_GRAY_ALPHA, 8, greyAlpha}), 2, 2,
-       D3DFMT_A8L8, D3DFMT_A8R8G8B8, D3DXIFF_PNG, 1, 1, 0x215A5A5Au, 0},
-      {"16-bit RGBA", WriteLibPng("rgba16.png", {2, 2, PNG_COLOR_TYPE_RGBA, 16, rgba16}), 2, 2, D3DFMT_A8R8G8B8,
-       D3DFMT_A8R8G8B8, D3DXIFF_PNG, 0, 0, 0x8012569Au, 0},
-      {"4-bit grey", WriteLibPng("g4.png", {2, 1, PNG_COLOR_TYPE_GRAY, 4, grey4}), 2, 1, D3DFMT_L8, D3DFMT_L8,
-       D3DXIFF_PNG, 1, 0, 0xFF, 0},
-      {"RGB with a transparent colour: opaque", WriteLibPng("key.png", keyed), 4, 4, D3DFMT_R8G8B8,
-       D3DFMT_X8R8G8B8, D3DXIFF_PNG, 1, 1, 0xFF0A0A07u, 0},
-      {"interlaced", WriteLibPng("adam7.png", interlaced), 4, 4, D3DFMT_R8G8B8, D3DFMT_X8R8G8B8, D3DXIFF_PNG, 3,
-       3, 0xFF141407u, 0},
-      {"colour JPEG", WriteJpeg("c.jpg", 100, 60, 3, Orange), 128, 64, D3DFMT_X8R8G8B8, D3DFMT_X8R8G8B8,
-       D3DXIFF_JPG, 127, 63, 0xFFFF8000u, 3},
-      {"grey JPEG", WriteJpeg("g.jpg", 5, 3, 1, GreyRamp), 8, 4, D3DFMT_L8, D3DFMT_L8, D3DXIFF_JPG, 0, 0, 0,
-       3},
+       WriteLibPng("pa.png", {4, 1, PNG_COLOR_TYPE_PALETTE, 2, indices, palette, {77, 255}}),
+       {4, 1, D3DFMT_P8, D3DFMT_A8R8G8B8, D3DXIFF_PNG, 1, 0, 0x4DC86432u, 0}},
+      {"grey with alpha",
+       WriteLibPng("ga.png", {2, 2, PNG_COLOR_TYPE_GRAY_ALPHA, 8, greyAlpha}),
+       {2, 2, D3DFMT_A8L8, D3DFMT_A8R8G8B8, D3DXIFF_PNG, 1, 1, 0x215A5A5Au, 0}},
+      {"16-bit RGBA",
+       WriteLibPng("rgba16.png", {2, 2, PNG_COLOR_TYPE_RGBA, 16, rgba16}),
+       {2, 2, D3DFMT_A8R8G8B8, D3DFMT_A8R8G8B8, D3DXIFF_PNG, 0, 0, 0x8012569Au, 0}},
+      {"4-bit grey",
+       WriteLibPng("g4.png", {2, 1, PNG_COLOR_TYPE_GRAY, 4, grey4}),
+       {2, 1, D3DFMT_L8, D3DFMT_L8, D3DXIFF_PNG, 1, 0, 0xFF, 0}},
+      {"RGB with a transparent colour: opaque",
+       WriteLibPng("key.png", keyed),
+       {4, 4, D3DFMT_R8G8B8, D3DFMT_X8R8G8B8, D3DXIFF_PNG, 1, 1, 0xFF0A0A07u, 0}},
+      {"interlaced",
+       WriteLibPng("adam7.png", interlaced),
+       {4, 4, D3DFMT_R8G8B8, D3DFMT_X8R8G8B8, D3DXIFF_PNG, 3, 3, 0xFF141407u, 0}},
+      {"colour JPEG",
+       WriteJpeg("c.jpg", 100, 60, 3, Orange),
+       {128, 64, D3DFMT_X8R8G8B8, D3DFMT_X8R8G8B8, D3DXIFF_JPG, 127, 63, 0xFFFF8000u, 3}},
+      {"grey JPEG",
+       WriteJpeg("g.jpg", 5, 3, 1, GreyRamp),
+       {8, 4, D3DFMT_L8, D3DFMT_L8, D3DXIFF_JPG, 0, 0, 0, 3}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    D3DXIMAGE_INFO info{};
-    IDirect3DTexture9* t = nullptr;
     // No filter for the small files, so that texels are the file's own.
-    const DWORD filter = c.width > 8 ? D3DX_DEFAULT : D3DX_FILTER_POINT;
-    ASSERT_EQ(D3DXCreateTextureFromFileExA(device_, c.path.c_str(), 0, 0, 1, 0, D3DFMT_UNKNOWN,
-                                           D3DPOOL_MANAGED, filter, D3DX_DEFAULT, 0, &info, nullptr, &t),
-              D3D_OK);
-    D3DSURFACE_DESC d{};
-    t->GetLevelDesc(0, &d);
-    EXPECT_EQ(d.Width, c.width);
-    EXPECT_EQ(d.Height, c.height);
-    EXPECT_EQ(d.Format, c.format);
-    EXPECT_EQ(info.Format, c.fileFormat);
-    EXPECT_EQ(info.ImageFileFormat, c.kind);
-    if (c.format == D3DFMT_L8) {
-      EXPECT_NEAR(StoredByte(t, c.y * d.Width + c.x), static_cast<int>(c.texel), c.tolerance);
-    } else {
-      const DWORD got = Texel(t, c.x, c.y);
-      for (int shift = 0; shift < 32; shift += 8) {
-        EXPECT_NEAR(static_cast<int>((got >> shift) & 0xFF), static_cast<int>((c.texel >> shift) & 0xFF),
-                    c.tolerance)
-            << std::hex << got;
-      }
-    }
-    t->Release();
-    D3DXIMAGE_INFO header{};
-    ASSERT_EQ(D3DXGetImageInfoFromFileA(c.path.c_str(), &header), D3D_OK);
-    EXPECT_EQ(header.Format, c.fileFormat);
-    EXPECT_EQ(header.Width, info.Width);
+    ExpectTexture(c.path, c.expected, c.expected.width > 8 ? D3DX_DEFAULT : D3DX_FILTER_POINT);
   }
 }
 
@@ -502,7 +517,8 @@ std::string TgaHeader(int type, unsigned w, unsigned h, int bits) {
 // A Radiance picture of `w` x `h` holding (128, 64, 32, 129) everywhere:
 // RGB 1, 0.5, 0.25. Scanlines run-length encoded when `rle`.
 std::string Hdr(unsigned w, unsigned h, bool rle) {
-  std::string s = "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y " + std::to_string(h) + " +X " + std::to_string(w) + "\n";
+  std::string s =
+      "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y " + std::to_string(h) + " +X " + std::to_string(w) + "\n";
   const char rgbe[4] = {static_cast<char>(128), 64, 32, static_cast<char>(129)};
   for (unsigned y = 0; y < h; ++y) {
     if (!rle) {
@@ -526,50 +542,40 @@ std::string Hdr(unsigned w, unsigned h, bool rle) {
 TEST_F(TextureFileTest, TgaPnmAndRadianceFilesGiveTheirFormatAndTexels) {
   std::string rle = TgaHeader(10, 3, 2, 32);
   rle += std::string{static_cast<char>(0x80 | 4), 30, 20, 10, static_cast<char>(200)};  // 5 of one BGRA
-  rle += std::string{0, 1, 2, 3, 4};                                                     // 1 raw
+  rle += std::string{0, 1, 2, 3, 4};                                                    // 1 raw
   const struct {
     const char* name;
     std::string bytes;
-    UINT width, height;
-    D3DFORMAT fileFormat, format;
-    D3DXIMAGE_FILEFORMAT kind;
-    UINT x, y;
-    DWORD texel;  // for L8 the byte
+    Expected expected;
   } cases[] = {
-      {"24-bit TGA", TgaHeader(2, 2, 1, 24) + "\x01\x02\x03\x04\x05\x06", 2, 1, D3DFMT_R8G8B8,
-       D3DFMT_X8R8G8B8, D3DXIFF_TGA, 1, 0, 0xFF060504u},
-      {"grey TGA", TgaHeader(3, 2, 1, 8) + "\x10\x20", 2, 1, D3DFMT_L8, D3DFMT_L8, D3DXIFF_TGA, 1, 0, 0x20},
-      {"RLE TGA with alpha", rle, 4, 2, D3DFMT_A8R8G8B8, D3DFMT_A8R8G8B8, D3DXIFF_TGA, 3, 1, 0x04030201u},
-      {"PPM", "P6\n# a comment\n2 1\n255\n\x01\x02\x03\xFA\xFB\xFC", 2, 1, D3DFMT_R8G8B8,
-       D3DFMT_X8R8G8B8, D3DXIFF_PPM, 1, 0, 0xFFFAFBFCu},
-      {"PGM", std::string("P5 2 2 255 \x00\x40\x80\xC0", 15), 2, 2, D3DFMT_L8, D3DFMT_L8, D3DXIFF_PPM, 1, 1, 0xC0},
-      {"PGM of 16-bit samples", "P5 2 1 65535\n\x12\x34\xFF\xFF", 2, 1, D3DFMT_L8, D3DFMT_L8, D3DXIFF_PPM, 0, 0,
-       0x12},
-      {"flat Radiance", Hdr(3, 2, false), 4, 2, D3DFMT_R8G8B8, D3DFMT_X8R8G8B8, D3DXIFF_HDR, 2, 1,
-       0xFFFFBA88u},
-      {"run-length Radiance", Hdr(200, 2, true), 256, 2, D3DFMT_R8G8B8, D3DFMT_X8R8G8B8, D3DXIFF_HDR, 255, 1,
-       0xFFFFBA88u},
+      {"24-bit TGA",
+       TgaHeader(2, 2, 1, 24) + "\x01\x02\x03\x04\x05\x06",
+       {2, 1, D3DFMT_R8G8B8, D3DFMT_X8R8G8B8, D3DXIFF_TGA, 1, 0, 0xFF060504u, 0}},
+      {"grey TGA",
+       TgaHeader(3, 2, 1, 8) + "\x10\x20",
+       {2, 1, D3DFMT_L8, D3DFMT_L8, D3DXIFF_TGA, 1, 0, 0x20, 0}},
+      {"RLE TGA with alpha",
+       rle,
+       {4, 2, D3DFMT_A8R8G8B8, D3DFMT_A8R8G8B8, D3DXIFF_TGA, 3, 1, 0x04030201u, 0}},
+      {"PPM",
+       "P6\n# a comment\n2 1\n255\n\x01\x02\x03\xFA\xFB\xFC",
+       {2, 1, D3DFMT_R8G8B8, D3DFMT_X8R8G8B8, D3DXIFF_PPM, 1, 0, 0xFFFAFBFCu, 0}},
+      {"PGM",
+       std::string("P5 2 2 255 \x00\x40\x80\xC0", 15),
+       {2, 2, D3DFMT_L8, D3DFMT_L8, D3DXIFF_PPM, 1, 1, 0xC0, 0}},
+      {"PGM of 16-bit samples",
+       "P5 2 1 65535\n\x12\x34\xFF\xFF",
+       {2, 1, D3DFMT_L8, D3DFMT_L8, D3DXIFF_PPM, 0, 0, 0x12, 0}},
+      {"flat Radiance",
+       Hdr(3, 2, false),
+       {4, 2, D3DFMT_R8G8B8, D3DFMT_X8R8G8B8, D3DXIFF_HDR, 2, 1, 0xFFFFBA88u, 0}},
+      {"run-length Radiance",
+       Hdr(200, 2, true),
+       {256, 2, D3DFMT_R8G8B8, D3DFMT_X8R8G8B8, D3DXIFF_HDR, 255, 1, 0xFFFFBA88u, 0}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string path = WriteBytes("file.img", Bytes(c.bytes));
-    D3DXIMAGE_INFO info{};
-    IDirect3DTexture9* t = nullptr;
-    ASSERT_EQ(D3DXCreateTextureFromFileExA(device_, path.c_str(), 0, 0, 1, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED,
-                                           D3DX_FILTER_POINT, D3DX_DEFAULT, 0, &info, nullptr, &t),
-              D3D_OK);
-    D3DSURFACE_DESC d{};
-    t->GetLevelDesc(0, &d);
-    EXPECT_EQ(d.Width, c.width);
-    EXPECT_EQ(d.Height, c.height);
-    EXPECT_EQ(d.Format, c.format);
-    EXPECT_EQ(info.Format, c.fileFormat);
-    EXPECT_EQ(info.ImageFileFormat, c.kind);
-    if (c.format == D3DFMT_L8)
-      EXPECT_EQ(StoredByte(t, c.y * d.Width + c.x), c.texel);
-    else
-      EXPECT_EQ(Texel(t, c.x, c.y), c.texel) << std::hex << Texel(t, c.x, c.y);
-    t->Release();
+    ExpectTexture(WriteBytes("file.img", Bytes(c.bytes)), c.expected, D3DX_FILTER_POINT);
   }
 }
 
@@ -613,11 +619,12 @@ TEST_F(TextureFileTest, FilesThatLieAboutTheirSizeOrAreDamagedAreRefused) {
       {"a run-length TGA of 40 bytes declaring 10000 x 30000",
        WriteBytes("lie_rle.tga", Bytes(TgaHeader(10, 10000, 30000, 24) + std::string(22, '\x7F'))), true},
       {"a BMP of 236 bytes declaring 10000 x 30000", WriteBytes("lie.bmp", Bytes(bmp)), true},
-      {"a BMP of a height past the integers", WriteBytes("minus.bmp", Bytes(BmpHeader(2, 0x80000000u) + "abcdef")),
+      {"a BMP of a height past the integers",
+       WriteBytes("minus.bmp", Bytes(BmpHeader(2, 0x80000000u) + "abcdef")), true},
+      {"a PPM declaring 10000 x 30000",
+       WriteBytes("lie.ppm", Bytes("P6 10000 30000 255\n" + std::string(200, 'x'))), true},
+      {"a PPM of a width past the integers", WriteBytes("wide.ppm", Bytes("P6 99999999999 1 255\nabc")),
        true},
-      {"a PPM declaring 10000 x 30000", WriteBytes("lie.ppm", Bytes("P6 10000 30000 255\n" + std::string(200, 'x'))),
-       true},
-      {"a PPM of a width past the integers", WriteBytes("wide.ppm", Bytes("P6 99999999999 1 255\nabc")), true},
       {"a Radiance picture cut in a run", WriteBytes("cut.hdr", Bytes(hdrCut)), true},
       {"a JPEG whose Huffman table has more codes than symbols", WriteBytes("dht.jpg", Bytes(dht)), true},
       {"a JPEG declaring 30000 x 30000", WriteBytes("huge.jpg", Bytes(JpegHeader(30000, 30000))), false},

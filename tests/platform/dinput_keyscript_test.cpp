@@ -83,10 +83,11 @@ TEST(DinputKeyScript, RefusesAFileOrLineThatDoesNotParseNamingTheLine) {
       {"1 down\n", "line 1: expected \"<frame> down|up <key>\""},
       {"1 down Z Z\n", "line 1: expected \"<frame> down|up <key>\""},
       // Bytes a console would drop or choke on, shown as they are in the file.
-      {std::string("1 down \xff\x00Z\n", 11), "line 1: \"\\xFF\\x00Z\" is neither a key name nor a code 0-255"},
+      {std::string("1 down \xff\x00Z\n", 11),
+       "line 1: \"\\xFF\\x00Z\" is neither a key name nor a code 0-255"},
       {std::string("1 down Z\n2 d\x00wn Z\n", 19), "line 2: \"d\\x00wn\" is neither down nor up"},
       // A byte-order mark only opens the file.
-      {"1 down Z\n\xEF\xBB\xBF" "2 down Z\n", "line 2: \"\\xEF\\xBB\\xBF2\" is not a frame number"},
+      {"1 down Z\n\xEF\xBB\xBFx down Z\n", "line 2: \"\\xEF\\xBB\\xBFx\" is not a frame number"},
   };
   for (const Case& c : cases) {
     const std::string path = WriteScript(c.text);
@@ -112,9 +113,10 @@ TEST(DinputKeyScript, TheSwitchStopsTheProgramAtABadLine) {
   std::ofstream(path) << "10 down RETURN\n11 down NOSUCHKEY\n";
   setenv("WINGFALL_KEYS", path.c_str(), 1);
   EXPECT_EXIT(platform::GetSwitches(), ::testing::ExitedWithCode(2), "WINGFALL_KEYS=.*: line 2: ");
-  std::ofstream(path, std::ios::binary) << std::string("\xEF\xBB\xBF" "1 down RETURN\n2 down A\x00Z\n", 28);
+  const char withNul[] = "\xEF\xBB\xBF# keys\n1 down RETURN\n2 down A\x00Z\n";
+  std::ofstream(path, std::ios::binary) << std::string(withNul, sizeof withNul - 1);
   EXPECT_EXIT(platform::GetSwitches(), ::testing::ExitedWithCode(2),
-              "line 2: \"A\\\\x00Z\" is neither a key name nor a code 0-255\n");
+              "line 3: \"A\\\\x00Z\" is neither a key name nor a code 0-255\n");
   setenv("WINGFALL_KEYS", "/nonexistent/keys.txt", 1);
   EXPECT_EXIT(platform::GetSwitches(), ::testing::ExitedWithCode(2), "keys.txt: cannot be read");
   unsetenv("WINGFALL_KEYS");
