@@ -45,10 +45,15 @@ int EdgeIndex(int i, int n, bool mirror) {
   return ((i % n) + n) % n;
 }
 
-// One axis of a separable resample of float RGBA rows: `lines` runs of
-// `srcLen` pixels `stride` floats apart become runs of `dstLen`.
-void ResampleAxis(const std::vector<float>& src, std::vector<float>& dst, int srcLen, int dstLen, int lines,
-                  bool horizontal, bool point, bool mirror) {
+float StoreAs(float v, float*) { return v; }
+BYTE StoreAs(float v, BYTE*) { return static_cast<BYTE>(std::clamp(std::lround(v), 0L, 255L)); }
+
+// One axis of a separable resample of RGBA rows, from the image's bytes or
+// the floats of the first pass, into floats or (the last pass) bytes:
+// `lines` runs of `srcLen` pixels become runs of `dstLen`.
+template <typename In, typename Out>
+void ResampleAxis(const In* src, Out* dst, int srcLen, int dstLen, int lines, bool horizontal, bool point,
+                  bool mirror) {
   const double scale = static_cast<double>(srcLen) / dstLen;
   const double support = std::max(1.0, scale);
   for (int d = 0; d < dstLen; ++d) {
@@ -81,11 +86,11 @@ void ResampleAxis(const std::vector<float>& src, std::vector<float>& dst, int sr
       for (const Tap& t : taps) {
         const std::size_t at = horizontal ? (static_cast<std::size_t>(line) * srcLen + t.index) * 4
                                           : (static_cast<std::size_t>(t.index) * lines + line) * 4;
-        for (int c = 0; c < 4; ++c) acc[c] += src[at + c] * t.weight;
+        for (int c = 0; c < 4; ++c) acc[c] += static_cast<float>(src[at + c]) * t.weight;
       }
       const std::size_t out = horizontal ? (static_cast<std::size_t>(line) * dstLen + d) * 4
                                          : (static_cast<std::size_t>(d) * lines + line) * 4;
-      for (int c = 0; c < 4; ++c) dst[out + c] = acc[c];
+      for (int c = 0; c < 4; ++c) dst[out + c] = StoreAs(acc[c], dst);
     }
   }
 }
@@ -108,16 +113,11 @@ Image Resample(const Image& src, UINT width, UINT height, DWORD filter) {
     return out;
   }
   const bool point = kind == D3DX_FILTER_POINT;
-  std::vector<float> a(src.rgba.begin(), src.rgba.end());
-  std::vector<float> b(static_cast<std::size_t>(width) * src.height * 4);
-  ResampleAxis(a, b, static_cast<int>(src.width), static_cast<int>(width), static_cast<int>(src.height), true,
-               point, (filter & D3DX_FILTER_MIRROR_U) != 0);
-  std::vector<float> c(static_cast<std::size_t>(width) * height * 4);
-  ResampleAxis(b, c, static_cast<int>(src.height), static_cast<int>(height), static_cast<int>(width), false,
-               point, (filter & D3DX_FILTER_MIRROR_V) != 0);
-  for (std::size_t i = 0; i < c.size(); ++i) {
-    out.rgba[i] = static_cast<BYTE>(std::clamp(std::lround(c[i]), 0L, 255L));
-  }
+  std::vector<float> across(static_cast<std::size_t>(width) * src.height * 4);
+  ResampleAxis(src.rgba.data(), across.data(), static_cast<int>(src.width), static_cast<int>(width),
+               static_cast<int>(src.height), true, point, (filter & D3DX_FILTER_MIRROR_U) != 0);
+  ResampleAxis(across.data(), out.rgba.data(), static_cast<int>(src.height), static_cast<int>(height),
+               static_cast<int>(width), false, point, (filter & D3DX_FILTER_MIRROR_V) != 0);
   return out;
 }
 
