@@ -606,29 +606,31 @@ TEST_F(TextureFileTest, FilesThatLieAboutTheirSizeOrAreDamagedAreRefused) {
   bmp.resize(236, '\x7F');
   std::string hdrCut = Hdr(64, 4, true);
   hdrCut.resize(hdrCut.size() - 20);
+  std::string hdrEmptyRun = Hdr(64, 4, true);  // a span of no bytes: the line never ends
+  hdrEmptyRun[hdrEmptyRun.find("+X 64\n") + 6 + 4] = '\0';
   std::string dht = "\xFF\xD8\xFF\xC4" + std::string{0, 19, 0} + std::string(16, '\xFF');  // 4080 codes
   dht += std::string(64, '\0');
   PngSpec huge{10000, 30000, PNG_COLOR_TYPE_GRAY, 1, [](int, BYTE* row) { std::memset(row, 0, 1250); }};
   const struct {
     const char* name;
     std::string path;
-    bool infoFails;  // false: the header is sound, and only the pixels are too many
+    UINT infoWidth;  // of a sound header (its pixels too many or damaged); 0 when the header fails
   } cases[] = {
       {"a TGA of 20 bytes declaring 10000 x 30000",
-       WriteBytes("lie.tga", Bytes(TgaHeader(2, 10000, 30000, 24) + "\x01\x02")), true},
+       WriteBytes("lie.tga", Bytes(TgaHeader(2, 10000, 30000, 24) + "\x01\x02")), 0},
       {"a run-length TGA of 40 bytes declaring 10000 x 30000",
-       WriteBytes("lie_rle.tga", Bytes(TgaHeader(10, 10000, 30000, 24) + std::string(22, '\x7F'))), true},
-      {"a BMP of 236 bytes declaring 10000 x 30000", WriteBytes("lie.bmp", Bytes(bmp)), true},
+       WriteBytes("lie_rle.tga", Bytes(TgaHeader(10, 10000, 30000, 24) + std::string(22, '\x7F'))), 0},
+      {"a BMP of 236 bytes declaring 10000 x 30000", WriteBytes("lie.bmp", Bytes(bmp)), 0},
       {"a BMP of a height past the integers",
-       WriteBytes("minus.bmp", Bytes(BmpHeader(2, 0x80000000u) + "abcdef")), true},
+       WriteBytes("minus.bmp", Bytes(BmpHeader(2, 0x80000000u) + "abcdef")), 0},
       {"a PPM declaring 10000 x 30000",
-       WriteBytes("lie.ppm", Bytes("P6 10000 30000 255\n" + std::string(200, 'x'))), true},
-      {"a PPM of a width past the integers", WriteBytes("wide.ppm", Bytes("P6 99999999999 1 255\nabc")),
-       true},
-      {"a Radiance picture cut in a run", WriteBytes("cut.hdr", Bytes(hdrCut)), true},
-      {"a JPEG whose Huffman table has more codes than symbols", WriteBytes("dht.jpg", Bytes(dht)), true},
-      {"a JPEG declaring 30000 x 30000", WriteBytes("huge.jpg", Bytes(JpegHeader(30000, 30000))), false},
-      {"a PNG of 10000 x 30000 pixels in 40 kB", WriteLibPng("huge.png", huge), false},
+       WriteBytes("lie.ppm", Bytes("P6 10000 30000 255\n" + std::string(200, 'x'))), 0},
+      {"a PPM of a width past the integers", WriteBytes("wide.ppm", Bytes("P6 99999999999 1 255\nabc")), 0},
+      {"a Radiance picture cut in a run", WriteBytes("cut.hdr", Bytes(hdrCut)), 0},
+      {"a Radiance picture with an empty span", WriteBytes("empty.hdr", Bytes(hdrEmptyRun)), 64},
+      {"a JPEG whose Huffman table has more codes than symbols", WriteBytes("dht.jpg", Bytes(dht)), 0},
+      {"a JPEG declaring 30000 x 30000", WriteBytes("huge.jpg", Bytes(JpegHeader(30000, 30000))), 30000},
+      {"a PNG of 10000 x 30000 pixels in 40 kB", WriteLibPng("huge.png", huge), 10000},
   };
   IDirect3DTexture9* const sentinel = reinterpret_cast<IDirect3DTexture9*>(0x1234);
   for (const auto& c : cases) {
@@ -637,11 +639,11 @@ TEST_F(TextureFileTest, FilesThatLieAboutTheirSizeOrAreDamagedAreRefused) {
     EXPECT_EQ(LoadLikeTheTables(c.path, &slot), D3DXERR_INVALIDDATA);
     EXPECT_EQ(slot, sentinel);
     D3DXIMAGE_INFO info{};
-    if (c.infoFails) {
+    if (c.infoWidth == 0) {
       EXPECT_EQ(D3DXGetImageInfoFromFileA(c.path.c_str(), &info), D3DXERR_INVALIDDATA);
     } else {
       ASSERT_EQ(D3DXGetImageInfoFromFileA(c.path.c_str(), &info), D3D_OK);
-      EXPECT_GE(info.Width, 10000u);
+      EXPECT_EQ(info.Width, c.infoWidth);
     }
   }
 }
