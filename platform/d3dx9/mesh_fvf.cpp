@@ -1,6 +1,7 @@
 // Vertex formats: FVF codes and vertex declarations in both directions.
 #include <cstring>
 
+#include "d3d9/state.h"
 #include "d3dx9/mesh.h"
 
 namespace {
@@ -150,11 +151,9 @@ HRESULT WINAPI D3DXFVFFromDeclarator(const D3DVERTEXELEMENT9* pDeclarator, DWORD
   return D3D_OK;
 }
 
-UINT WINAPI D3DXGetFVFVertexSize(DWORD FVF) {
-  D3DVERTEXELEMENT9 decl[MAX_FVF_DECL_SIZE];
-  if (FAILED(D3DXDeclaratorFromFVF(FVF, decl))) return 0;
-  return D3DXGetDeclVertexSize(decl, 0);
-}
+// From the bits alone, as the device sizes a vertex, so that five betas
+// (which no declaration spells out) have a size too.
+UINT WINAPI D3DXGetFVFVertexSize(DWORD FVF) { return platform::d3d9::FvfStride(FVF); }
 
 UINT WINAPI D3DXGetDeclVertexSize(const D3DVERTEXELEMENT9* pDecl, DWORD Stream) {
   if (!pDecl) return 0;

@@ -1,151 +1,32 @@
-// D3DX texture files: BMP, PNG, JPG, TGA, PPM/PGM and HDR through stb_image.
+// D3DX texture files: textures made from the images of image_file.cpp.
 //
 // As D3DX does: width/height 0 or D3DX_DEFAULT take the file's size rounded
 // up to a power of two and resample the image to fill it (a triangle filter
-// by default); D3DX_DEFAULT_NONPOW2 and D3DX_FROM_FILE keep the size. Mip
-// levels 0 or D3DX_DEFAULT give the full chain (box-filtered). The format
-// comes from the file: with alpha A8R8G8B8, without X8R8G8B8 (alpha reads
-// 1), greyscale L8, greyscale with alpha A8R8G8B8; palettes are expanded.
-// A colour key of 0 is none (with a key, a file without alpha gets
-// A8R8G8B8). On failure the out pointer is left alone.
+// by default); D3DX_DEFAULT_NONPOW2 and D3DX_FROM_FILE keep the size; sizes
+// beyond the device's largest texture are cut to it. Mip levels 0 or
+// D3DX_DEFAULT give the full chain (box-filtered). The format comes from
+// the file (image_file.h). A colour key of 0 is none (with a key, a file
+// without alpha gets A8R8G8B8). On failure the out pointer is left alone.
 #include <d3dx9.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
+#include <cstdint>
 #include <cstring>
 #include <new>
-#include <string>
 #include <vector>
 
-#include "common/filepath.h"
 #include "d3d9/state.h"
-
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#pragma GCC diagnostic ignored "-Wimplicit-fallthrough"
-#define STBI_NO_GIF
-#define STBI_NO_PSD
-#define STBI_NO_PIC
-#define STBI_NO_STDIO
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
-#include <stb_image.h>
-#pragma GCC diagnostic pop
+#include "d3dx9/image_file.h"
 
 namespace platform::d3dx9 {
 namespace {
 
 constexpr UINT kMaxTextureSize = 4096;
-constexpr std::size_t kMaxFileBytes = 256u << 20;
-
-// A decoded image: RGBA, 8 bits a channel, rows top to bottom.
-struct Image {
-  UINT width = 0;
-  UINT height = 0;
-  std::vector<BYTE> rgba;
-};
-
-struct FileFacts {
-  D3DXIMAGE_INFO info{};
-  // The format of the texture made when the caller leaves it to the file.
-  D3DFORMAT textureFormat = D3DFMT_UNKNOWN;
-};
-
-bool ReadFile(const char* name, std::vector<BYTE>* bytes) {
-  if (!name) return false;
-  const std::string path = ResolvePath(name);
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
-  bool ok = std::fseek(f, 0, SEEK_END) == 0;
-  const long size = ok ? std::ftell(f) : -1;
-  ok = ok && size > 0 && static_cast<std::size_t>(size) <= kMaxFileBytes && std::fseek(f, 0, SEEK_SET) == 0;
-  if (ok) {
-    bytes->resize(static_cast<std::size_t>(size));
-    ok = std::fread(bytes->data(), 1, bytes->size(), f) == bytes->size();
-  }
-  std::fclose(f);
-  return ok;
-}
-
-UINT Read16(const BYTE* p) { return p[0] | (p[1] << 8); }
-UINT Read32(const BYTE* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<UINT>(p[3]) << 24); }
-
-// What the file is, from its header and stb_image's look at it. False for
-// anything D3DX would not read or stb_image cannot decode.
-bool Inspect(const BYTE* data, std::size_t size, FileFacts* facts) {
-  if (size < 8 || size > kMaxFileBytes) return false;
-  int w = 0, h = 0, comp = 0;
-  if (!stbi_info_from_memory(data, static_cast<int>(size), &w, &h, &comp)) return false;
-  if (w <= 0 || h <= 0) return false;
-  D3DXIMAGE_INFO& info = facts->info;
-  info.Width = static_cast<UINT>(w);
-  info.Height = static_cast<UINT>(h);
-  info.Depth = 1;
-  info.MipLevels = 1;
-  info.ResourceType = D3DRTYPE_TEXTURE;
-
-  const bool alpha = comp == 2 || comp == 4;
-  const bool grey = comp == 1 || comp == 2;
-  D3DFORMAT fileFormat = alpha ? D3DFMT_A8R8G8B8 : grey ? D3DFMT_L8 : D3DFMT_R8G8B8;
-  D3DFORMAT textureFormat = alpha ? D3DFMT_A8R8G8B8 : grey ? D3DFMT_L8 : D3DFMT_X8R8G8B8;
-  if (comp == 2) fileFormat = D3DFMT_A8L8;
-
-  if (std::memcmp(data, "\x89PNG", 4) == 0) {
-    info.ImageFileFormat = D3DXIFF_PNG;
-    if (size > 25 && data[25] == 3) fileFormat = D3DFMT_P8;  // palettised: expanded
-  } else if (data[0] == 'B' && data[1] == 'M') {
-    info.ImageFileFormat = D3DXIFF_BMP;
-    if (size < 34) return false;
-    const UINT headerSize = Read32(data + 14);
-    const UINT bits = Read16(data + 28);
-    const UINT compression = Read32(data + 30);
-    // 32-bit bitmaps carry alpha only with an alpha mask in a v3+ header.
-    bool hasAlpha = false;
-    if (bits == 32 && compression == 3 && headerSize >= 56 && size >= 14 + 56)
-      hasAlpha = Read32(data + 14 + 52) != 0;
-    textureFormat = hasAlpha ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8;
-    fileFormat = bits <= 8    ? D3DFMT_P8
-                 : bits == 16 ? D3DFMT_X1R5G5B5
-                 : bits == 24 ? D3DFMT_R8G8B8
-                 : hasAlpha   ? D3DFMT_A8R8G8B8
-                              : D3DFMT_X8R8G8B8;
-  } else if (data[0] == 0xFF && data[1] == 0xD8) {
-    info.ImageFileFormat = D3DXIFF_JPG;
-    if (!grey) fileFormat = D3DFMT_X8R8G8B8;
-  } else if (data[0] == 'P' && (data[1] == '5' || data[1] == '6')) {
-    info.ImageFileFormat = D3DXIFF_PPM;
-  } else if (std::memcmp(data, "#?", 2) == 0) {
-    info.ImageFileFormat = D3DXIFF_HDR;
-  } else {
-    // stb_image read it, and the one headerless format D3DX knows is TGA.
-    info.ImageFileFormat = D3DXIFF_TGA;
-  }
-  info.Format = fileFormat;
-  facts->textureFormat = textureFormat;
-  return true;
-}
-
-bool Decode(const BYTE* data, std::size_t size, const FileFacts& facts, Image* out) {
-  int w = 0, h = 0, comp = 0;
-  stbi_uc* pixels = stbi_load_from_memory(data, static_cast<int>(size), &w, &h, &comp, 4);
-  if (!pixels) return false;
-  if (static_cast<UINT>(w) != facts.info.Width || static_cast<UINT>(h) != facts.info.Height) {
-    stbi_image_free(pixels);
-    return false;
-  }
-  out->width = static_cast<UINT>(w);
-  out->height = static_cast<UINT>(h);
-  out->rgba.assign(pixels, pixels + static_cast<std::size_t>(w) * h * 4);
-  stbi_image_free(pixels);
-  // A format without alpha reads as opaque, whatever the file's fourth byte.
-  if (facts.textureFormat == D3DFMT_X8R8G8B8 || facts.textureFormat == D3DFMT_L8) {
-    for (std::size_t i = 3; i < out->rgba.size(); i += 4) out->rgba[i] = 255;
-  }
-  return true;
-}
+// An image may hold this many times the texels of the device's largest
+// texture (it is scaled down to fit); beyond that it is refused before its
+// pixels are decoded, as a file no texture could show.
+constexpr std::uint64_t kMaxImageTextures = 2;
 
 UINT NextPowerOfTwo(UINT v) {
   UINT p = 1;
@@ -164,10 +45,15 @@ int EdgeIndex(int i, int n, bool mirror) {
   return ((i % n) + n) % n;
 }
 
-// One axis of a separable resample of float RGBA rows: `lines` runs of
-// `srcLen` pixels `stride` floats apart become runs of `dstLen`.
-void ResampleAxis(const std::vector<float>& src, std::vector<float>& dst, int srcLen, int dstLen, int lines,
-                  bool horizontal, bool point, bool mirror) {
+float StoreAs(float v, float*) { return v; }
+BYTE StoreAs(float v, BYTE*) { return static_cast<BYTE>(std::clamp(std::lround(v), 0L, 255L)); }
+
+// One axis of a separable resample of RGBA rows, from the image's bytes or
+// the floats of the first pass, into floats or (the last pass) bytes:
+// `lines` runs of `srcLen` pixels become runs of `dstLen`.
+template <typename In, typename Out>
+void ResampleAxis(const In* src, Out* dst, int srcLen, int dstLen, int lines, bool horizontal, bool point,
+                  bool mirror) {
   const double scale = static_cast<double>(srcLen) / dstLen;
   const double support = std::max(1.0, scale);
   for (int d = 0; d < dstLen; ++d) {
@@ -200,11 +86,11 @@ void ResampleAxis(const std::vector<float>& src, std::vector<float>& dst, int sr
       for (const Tap& t : taps) {
         const std::size_t at = horizontal ? (static_cast<std::size_t>(line) * srcLen + t.index) * 4
                                           : (static_cast<std::size_t>(t.index) * lines + line) * 4;
-        for (int c = 0; c < 4; ++c) acc[c] += src[at + c] * t.weight;
+        for (int c = 0; c < 4; ++c) acc[c] += static_cast<float>(src[at + c]) * t.weight;
       }
       const std::size_t out = horizontal ? (static_cast<std::size_t>(line) * dstLen + d) * 4
                                          : (static_cast<std::size_t>(d) * lines + line) * 4;
-      for (int c = 0; c < 4; ++c) dst[out + c] = acc[c];
+      for (int c = 0; c < 4; ++c) dst[out + c] = StoreAs(acc[c], dst);
     }
   }
 }
@@ -227,16 +113,11 @@ Image Resample(const Image& src, UINT width, UINT height, DWORD filter) {
     return out;
   }
   const bool point = kind == D3DX_FILTER_POINT;
-  std::vector<float> a(src.rgba.begin(), src.rgba.end());
-  std::vector<float> b(static_cast<std::size_t>(width) * src.height * 4);
-  ResampleAxis(a, b, static_cast<int>(src.width), static_cast<int>(width), static_cast<int>(src.height), true,
-               point, (filter & D3DX_FILTER_MIRROR_U) != 0);
-  std::vector<float> c(static_cast<std::size_t>(width) * height * 4);
-  ResampleAxis(b, c, static_cast<int>(src.height), static_cast<int>(height), static_cast<int>(width), false,
-               point, (filter & D3DX_FILTER_MIRROR_V) != 0);
-  for (std::size_t i = 0; i < c.size(); ++i) {
-    out.rgba[i] = static_cast<BYTE>(std::clamp(std::lround(c[i]), 0L, 255L));
-  }
+  std::vector<float> across(static_cast<std::size_t>(width) * src.height * 4);
+  ResampleAxis(src.rgba.data(), across.data(), static_cast<int>(src.width), static_cast<int>(width),
+               static_cast<int>(src.height), true, point, (filter & D3DX_FILTER_MIRROR_U) != 0);
+  ResampleAxis(across.data(), out.rgba.data(), static_cast<int>(src.height), static_cast<int>(height),
+               static_cast<int>(width), false, point, (filter & D3DX_FILTER_MIRROR_V) != 0);
   return out;
 }
 
@@ -334,11 +215,10 @@ void StoreTexel(const BYTE* rgba, D3DFORMAT format, BYTE* out) {
   }
 }
 
-UINT ResolveSize(UINT requested, UINT fromFile) {
-  if (requested == 0 || requested == D3DX_DEFAULT) return std::min(NextPowerOfTwo(fromFile), kMaxTextureSize);
-  if (requested == D3DX_DEFAULT_NONPOW2 || requested == D3DX_FROM_FILE)
-    return std::min(fromFile, kMaxTextureSize);
-  return std::min(requested, kMaxTextureSize);
+UINT ResolveSize(UINT requested, UINT fromFile, UINT largest) {
+  if (requested == 0 || requested == D3DX_DEFAULT) return std::min(NextPowerOfTwo(fromFile), largest);
+  if (requested == D3DX_DEFAULT_NONPOW2 || requested == D3DX_FROM_FILE) return std::min(fromFile, largest);
+  return std::min(requested, largest);
 }
 
 UINT FullChain(UINT w, UINT h) {
@@ -356,8 +236,14 @@ HRESULT CreateFromMemory(IDirect3DDevice9* device, const BYTE* data, std::size_t
                          DWORD filter, DWORD mipFilter, D3DCOLOR colorKey, D3DXIMAGE_INFO* srcInfo,
                          IDirect3DTexture9** out) {
   if (!device || !out || !data) return D3DERR_INVALIDCALL;
-  FileFacts facts;
-  if (!Inspect(data, size, &facts)) return D3DXERR_INVALIDDATA;
+  ImageFacts facts;
+  if (!InspectImage(data, size, &facts)) return D3DXERR_INVALIDDATA;
+  D3DCAPS9 caps{};
+  if (FAILED(device->GetDeviceCaps(&caps)) || caps.MaxTextureWidth == 0 || caps.MaxTextureHeight == 0) {
+    caps.MaxTextureWidth = caps.MaxTextureHeight = kMaxTextureSize;
+  }
+  const std::uint64_t pixels = std::uint64_t{facts.info.Width} * facts.info.Height;
+  if (pixels > kMaxImageTextures * caps.MaxTextureWidth * caps.MaxTextureHeight) return D3DXERR_INVALIDDATA;
   if (format == D3DFMT_UNKNOWN || format == D3DFMT_FROM_FILE) {
     format = facts.textureFormat;
     // Keyed texels turn transparent, so a keyed image needs an alpha channel.
@@ -366,7 +252,7 @@ HRESULT CreateFromMemory(IDirect3DDevice9* device, const BYTE* data, std::size_t
   if (!CanStore(format)) return D3DERR_NOTAVAILABLE;
 
   Image image;
-  if (!Decode(data, size, facts, &image)) return D3DXERR_INVALIDDATA;
+  if (!DecodeImage(data, size, facts, &image)) return D3DXERR_INVALIDDATA;
   if (colorKey != 0) {
     // Texels of exactly the key colour become transparent black.
     for (std::size_t i = 0; i < image.rgba.size(); i += 4) {
@@ -376,7 +262,8 @@ HRESULT CreateFromMemory(IDirect3DDevice9* device, const BYTE* data, std::size_t
     }
   }
 
-  const UINT w = ResolveSize(width, image.width), h = ResolveSize(height, image.height);
+  const UINT w = ResolveSize(width, image.width, caps.MaxTextureWidth);
+  const UINT h = ResolveSize(height, image.height, caps.MaxTextureHeight);
   UINT levels = FullChain(w, h);
   if (mipLevels != 0 && mipLevels != D3DX_DEFAULT) {
     levels = mipLevels == D3DX_FROM_FILE ? 1 : std::min(mipLevels, levels);
@@ -422,8 +309,8 @@ using platform::d3dx9::CreateFromMemory;
 HRESULT WINAPI D3DXGetImageInfoFromFileInMemory(LPCVOID pSrcData, UINT SrcDataSize,
                                                 D3DXIMAGE_INFO* pSrcInfo) {
   if (!pSrcData || !pSrcInfo) return D3DERR_INVALIDCALL;
-  platform::d3dx9::FileFacts facts;
-  if (!platform::d3dx9::Inspect(static_cast<const BYTE*>(pSrcData), SrcDataSize, &facts))
+  platform::d3dx9::ImageFacts facts;
+  if (!platform::d3dx9::InspectImage(static_cast<const BYTE*>(pSrcData), SrcDataSize, &facts))
     return D3DXERR_INVALIDDATA;
   *pSrcInfo = facts.info;
   return D3D_OK;
@@ -433,7 +320,7 @@ HRESULT WINAPI D3DXGetImageInfoFromFileA(LPCSTR pSrcFile, D3DXIMAGE_INFO* pSrcIn
   if (!pSrcFile || !pSrcInfo) return D3DERR_INVALIDCALL;
   std::vector<BYTE> bytes;
   try {
-    if (!platform::d3dx9::ReadFile(pSrcFile, &bytes)) return D3DXERR_INVALIDDATA;
+    if (!platform::d3dx9::ReadImageFile(pSrcFile, &bytes)) return D3DXERR_INVALIDDATA;
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
   }
@@ -469,7 +356,7 @@ HRESULT WINAPI D3DXCreateTextureFromFileExA(LPDIRECT3DDEVICE9 pDevice, LPCSTR pS
   if (!pDevice || !pSrcFile || !ppTexture) return D3DERR_INVALIDCALL;
   std::vector<BYTE> bytes;
   try {
-    if (!platform::d3dx9::ReadFile(pSrcFile, &bytes)) return D3DXERR_INVALIDDATA;
+    if (!platform::d3dx9::ReadImageFile(pSrcFile, &bytes)) return D3DXERR_INVALIDDATA;
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
   }

@@ -51,6 +51,25 @@ std::optional<std::uint8_t> ParseKey(std::string_view t) {
   return static_cast<std::uint8_t>(v);
 }
 
+// A word of a bad line as the message shows it: quoted, with control and
+// non-ASCII bytes as \xNN, so that a NUL or a stray byte neither cuts the
+// message short nor garbles the console.
+std::string Quote(std::string_view word) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string out = "\"";
+  for (const char ch : word) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c < 0x20 || c >= 0x7F) {
+      out += "\\x";
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    } else {
+      out += ch;
+    }
+  }
+  return out + "\"";
+}
+
 std::vector<std::string_view> Words(std::string_view line) {
   std::vector<std::string_view> words;
   std::size_t i = 0;
@@ -75,7 +94,7 @@ bool ParseLine(std::string_view line, std::vector<KeyScript::Event>& out, std::s
   }
   const auto frame = ParseFrame(w[0]);
   if (!frame) {
-    *why = "\"" + std::string(w[0]) + "\" is not a frame number";
+    *why = Quote(w[0]) + " is not a frame number";
     return false;
   }
   bool down;
@@ -84,12 +103,12 @@ bool ParseLine(std::string_view line, std::vector<KeyScript::Event>& out, std::s
   else if (w[1].size() == 2 && strncasecmp(w[1].data(), "up", 2) == 0)
     down = false;
   else {
-    *why = "\"" + std::string(w[1]) + "\" is neither down nor up";
+    *why = Quote(w[1]) + " is neither down nor up";
     return false;
   }
   const auto code = ParseKey(w[2]);
   if (!code) {
-    *why = "\"" + std::string(w[2]) + "\" is neither a key name nor a code 0-255";
+    *why = Quote(w[2]) + " is neither a key name nor a code 0-255";
     return false;
   }
   out.push_back({*frame, *code, down});
@@ -111,6 +130,8 @@ bool KeyScript::Load(const std::string& path, KeyScript* out, std::string* error
   std::string line;
   for (int number = 1; std::getline(in, line); ++number) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
+    // Editors may begin a UTF-8 file with a byte-order mark.
+    if (number == 1 && line.rfind("\xEF\xBB\xBF", 0) == 0) line.erase(0, 3);
     std::string why;
     if (!ParseLine(line, events, &why)) {
       *error = "line " + std::to_string(number) + ": " + why;

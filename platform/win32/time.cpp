@@ -101,4 +101,5 @@ BOOL WINAPI QueryPerformanceFrequency(LARGE_INTEGER* lpFrequency) {
   return TRUE;
 }
 
-UINT WINAPI joyGetNumDevs(void) { return 0; }
+// The joystick driver's slots, as Windows reports them whatever is attached.
+UINT WINAPI joyGetNumDevs(void) { return 16; }

@@ -143,9 +143,14 @@ HRESULT CWaveFile::ReadMMIO() {
     memcpy(m_pwfx, &pcmWaveFormat, sizeof(pcmWaveFormat));
     m_pwfx->cbSize = 0;
   } else {
+    // The extra bytes, and their count, only as far as the chunk holds them:
+    // a 16-byte chunk has none.
     WORD cbExtraBytes = 0;
-    if (mmioRead(m_hFile, (CHAR*)&cbExtraBytes, sizeof(WORD)) != (LONG)sizeof(WORD)) {
-      return DXTRACE_ERR("mmioRead", E_FAIL);
+    if (ckIn.cksize >= (DWORD)sizeof(WAVEFORMATEX)) {
+      if (mmioRead(m_hFile, (CHAR*)&cbExtraBytes, sizeof(WORD)) != (LONG)sizeof(WORD)) {
+        return DXTRACE_ERR("mmioRead", E_FAIL);
+      }
+      if (cbExtraBytes > ckIn.cksize - (DWORD)sizeof(WAVEFORMATEX)) return DXTRACE_ERR("mmioRead", E_FAIL);
     }
     m_pwfx = reinterpret_cast<WAVEFORMATEX*>(new (std::nothrow) CHAR[sizeof(WAVEFORMATEX) + cbExtraBytes]);
     if (m_pwfx == NULL) return DXTRACE_ERR("new", E_FAIL);
@@ -180,6 +185,14 @@ HRESULT CWaveFile::ResetFile() {
     if (mmioDescend(m_hFile, &m_ckChunk, &m_ckForm, MMIO_FINDCHUNK) != 0) {
       return DXTRACE_ERR("mmioDescend", E_FAIL);
     }
+    // A data chunk that claims more than the file holds has only the bytes
+    // that are there: a file cut short loads what it holds.
+    const LONG lEnd = mmioSeek(m_hFile, 0, SEEK_END);
+    if (lEnd == -1 || mmioSeek(m_hFile, (LONG)m_ckChunk.dwDataOffset, SEEK_SET) == -1) {
+      return DXTRACE_ERR("mmioSeek", E_FAIL);
+    }
+    const DWORD dwHeld = (DWORD)lEnd > m_ckChunk.dwDataOffset ? (DWORD)lEnd - m_ckChunk.dwDataOffset : 0;
+    if (m_ckChunk.cksize > dwHeld) m_ckChunk.cksize = dwHeld;
   } else {
     m_ckChunk.ckid = mmioFOURCC('d', 'a', 't', 'a');
     m_ckChunk.cksize = 0;

@@ -102,9 +102,21 @@ TEST_F(JoyStick, InitOpensTheControllerAndUpdateAppliesTheThresholds) {
   EXPECT_EQ(joy_.Update(), 0);
 }
 
+TEST_F(JoyStick, InitOpensEveryAttachedController) {
+  SDL_Joystick* first = Attach();
+  SDL_Joystick* second = Attach();
+  ASSERT_EQ(joy_.Init(NULL, NULL, 500, 500), 0);
+  ASSERT_EQ(joy_.GetCount(), 2u);
+  SDL_JoystickSetVirtualButton(second, 3, 1);
+  ASSERT_EQ(joy_.Update(), 0);
+  EXPECT_EQ(joy_.GetState(0)->m_byButton[3] + joy_.GetState(1)->m_byButton[3], 1);
+  SDL_JoystickSetVirtualButton(first, 3, 1);
+  ASSERT_EQ(joy_.Update(), 0);
+  EXPECT_EQ(joy_.GetState(0)->m_byButton[3] + joy_.GetState(1)->m_byButton[3], 2);
+}
+
 TEST_F(JoyStick, AFailedPollLeavesTheOtherControllersUnread) {
-  // Two controllers opened as Init opens them (how many Init takes depends
-  // on joyGetNumDevs).
+  // Two controllers opened as Init opens them.
   SDL_Joystick* first = Attach();
   SDL_Joystick* second = Attach();
   ASSERT_EQ(DirectInput8Create(NULL, 0x0800, IID_IDirectInput8A, reinterpret_cast<void**>(&joy_.m_pDI), NULL),

@@ -240,24 +240,29 @@ TEST_F(SoundManager, BadSoundFilesFailCleanlyOrLoadWhatIsThere) {
   Write("empty.wav", DcWave(0, 0.5f));
   Write("float.wav", DcWave(100, 0.5f, 3));
   Write("cut.wav", DcWave(100, 0.5f).substr(0, 60));  // data says 200 bytes, 16 are there
+  std::string huge = DcWave(8, 0.5f);                 // data says 256 MB, 16 bytes are there
+  huge.replace(40, 4, Le32(256u << 20));
+  Write("huge.wav", huge);
 
   const struct {
     const char* file;
     int result;
     const char* message;  // the box text, when there is one
     const char* trace;
+    DWORD bytes;  // of a WAV that loads: its buffer holds what the file does
   } cases[] = {
-      {"missing.ogg", 0, nullptr, nullptr},
-      {"notogg.ogg", 0, nullptr, nullptr},
-      {"headers.ogg", 0, nullptr, nullptr},
-      {"chained.ogg", 0, nullptr, nullptr},
-      {"cut.ogg", 1, nullptr, nullptr},
-      {"missing.wav", 0, nullptr, "FindResource"},
-      {"notwave.wav", 0, nullptr, "mmioFOURCC"},
-      {"empty.wav", 0, "セカンダリバッファを作成に失敗", nullptr},
-      {"float.wav", 0, "セカンダリバッファを作成に失敗", nullptr},
-      // The read fails at the file's end; the load itself goes through.
-      {"cut.wav", 1, nullptr, "mmioinfoIn.pchNext"},
+      {"missing.ogg", 0, nullptr, nullptr, 0},
+      {"notogg.ogg", 0, nullptr, nullptr, 0},
+      {"headers.ogg", 0, nullptr, nullptr, 0},
+      {"chained.ogg", 0, nullptr, nullptr, 0},
+      {"cut.ogg", 1, nullptr, nullptr, 0},
+      {"missing.wav", 0, nullptr, "FindResource", 0},
+      {"notwave.wav", 0, nullptr, "mmioFOURCC", 0},
+      {"empty.wav", 0, "セカンダリバッファを作成に失敗", nullptr, 0},
+      {"float.wav", 0, "セカンダリバッファを作成に失敗", nullptr, 0},
+      // What the file holds loads, and no more.
+      {"cut.wav", 1, nullptr, nullptr, 16},
+      {"huge.wav", 1, nullptr, nullptr, 16},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
@@ -288,6 +293,13 @@ TEST_F(SoundManager, BadSoundFilesFailCleanlyOrLoadWhatIsThere) {
       EXPECT_EQ(caps.dwBufferBytes, n);
     } else {
       EXPECT_EQ(sound_->m_pDecoded[101], nullptr);
+    }
+    if (!ogg && c.result == 1) {
+      EXPECT_EQ(c.trace, nullptr);
+      EXPECT_EQ(err, "");
+      DSBCAPS caps{};
+      sound_->m_pBuffer[101][0]->GetCaps(&caps);
+      EXPECT_EQ(caps.dwBufferBytes, c.bytes);
     }
     sound_->ReleaseSlot(101);
   }

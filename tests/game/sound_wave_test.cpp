@@ -107,7 +107,8 @@ TEST_F(WaveFile, OtherFormatTagsKeepTheirExtraBytes) {
     std::string tail;
     WORD cbSize;
   } cases[] = {
-      {"float", 3, Le16(0), 0},  // the 18-byte WAVEFORMATEX
+      {"float", 3, Le16(0), 0},         // the 18-byte WAVEFORMATEX
+      {"float in 16 bytes", 3, "", 0},  // no extra size: none read from the next chunk
       {"adpcm", 2, Le16(4) + "\x01\x02\x03\x04", 4},
   };
   for (const auto& c : cases) {
@@ -157,6 +158,8 @@ TEST_F(WaveFile, BadFilesFailWithTheirTraces) {
       {"overflowing size", Riff("junk" + Le32(0xFFFFFFF0u) + Fmt(1, 1, 8000, 8) + Chunk("data", "1")),
        "mmioDescend"},
       {"extra bytes past the end", Riff(Fmt(2, 1, 8000, 8, Le16(1000))), "mmioRead"},
+      {"extra bytes past the chunk", Riff(Fmt(2, 1, 8000, 8, Le16(4) + "ab") + Chunk("data", "1234")),
+       "mmioRead"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -180,16 +183,31 @@ TEST_F(WaveFile, BadFilesFailWithTheirTraces) {
   EXPECT_EQ(w.ResetFile(), CO_E_NOTINITIALIZED);
 }
 
-TEST_F(WaveFile, DataRunningPastTheFileEndFailsTheReadWithoutOverrun) {
+TEST_F(WaveFile, ADataChunkClaimingMoreThanTheFileHoldsHasWhatIsThere) {
   const std::string fmt = Fmt(1, 1, 8000, 8);
-  Write("cut.wav", "RIFF" + Le32(static_cast<std::uint32_t>(4 + fmt.size() + 8 + 1000)) + "WAVE" + fmt +
-                       "data" + Le32(1000) + "0123456789");
-  CWaveFile w;
-  ASSERT_EQ(w.Open("cut.wav", NULL, WAVEFILE_READ), S_OK);
-  EXPECT_EQ(w.GetSize(), 1000u);
-  testing::internal::CaptureStderr();
-  Read(w, 1000, E_FAIL);
-  EXPECT_NE(testing::internal::GetCapturedStderr().find("mmioinfoIn.pchNext"), std::string::npos);
+  const struct {
+    const char* name;
+    std::uint32_t claimed;
+    std::string held;
+  } cases[] = {
+      {"cut short", 1000, "0123456789"},
+      {"256 MB in a 60-byte file", 256u << 20, "0123456789abcdef"},
+      {"nothing behind the header", 4000, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Write("cut.wav", "RIFF" + Le32(static_cast<std::uint32_t>(4 + fmt.size() + 8) + c.claimed) + "WAVE" +
+                         fmt + "data" + Le32(c.claimed) + c.held);
+    CWaveFile w;
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(w.Open("cut.wav", NULL, WAVEFILE_READ), S_OK);
+    EXPECT_EQ(w.GetSize(), c.held.size());
+    EXPECT_EQ(Read(w, 1000), c.held);
+    EXPECT_EQ(Read(w, 1000), "");
+    ASSERT_EQ(w.ResetFile(), S_OK);
+    EXPECT_EQ(Read(w, 3), c.held.substr(0, 3));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  }
 }
 
 TEST_F(WaveFile, WritePathMakesAFileTheReaderReads) {

@@ -506,4 +506,24 @@ TEST(MeshFormats, FvfAndDeclarationsRoundTrip) {
   EXPECT_EQ(fvf, 0u);
 }
 
+TEST(MeshFormats, VertexSizeComesFromTheFvfBits) {
+  // Every beta is a float (or the four bytes of the last): five of them too,
+  // which no declaration spells out.
+  const struct {
+    DWORD fvf;
+    UINT size;
+  } cases[] = {
+      {D3DFVF_XYZB5, 32},
+      {D3DFVF_XYZB5 | D3DFVF_NORMAL | D3DFVF_TEX1, 52},
+      {D3DFVF_XYZB5 | D3DFVF_LASTBETA_UBYTE4 | D3DFVF_NORMAL | D3DFVF_TEX1, 52},
+      {D3DFVF_XYZB5 | D3DFVF_LASTBETA_D3DCOLOR | D3DFVF_DIFFUSE, 36},
+      {D3DFVF_XYZB3 | D3DFVF_SPECULAR | D3DFVF_PSIZE, 32},
+      {D3DFVF_XYZW | D3DFVF_TEX2 | D3DFVF_TEXCOORDSIZE1(0) | D3DFVF_TEXCOORDSIZE4(1), 36},
+      {D3DFVF_NORMAL | D3DFVF_TEX8, 76},
+      {0, 0},
+      {0x4004, 0},  // no position of that code
+  };
+  for (const auto& c : cases) EXPECT_EQ(D3DXGetFVFVertexSize(c.fvf), c.size) << std::hex << c.fvf;
+}
+
 }  // namespace

@@ -1,11 +1,17 @@
 // D3DX texture files: the size rule (power of two, resampled to fill), the
-// format rule, file names as Windows resolves them, and failures that leave
-// the caller's slot alone.
+// format rule for every kind of file, file names as Windows resolves them,
+// and failures that leave the caller's slot alone, damaged and lying files
+// among them.
+#include <png.h>
+#include <stdio.h>  // before jpeglib.h, which needs FILE
+#include <jpeglib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -110,6 +116,82 @@ class TextureFileTest : public DeviceTest {
     return WriteBytes(name, f);
   }
 
+  // A PNG through libpng, for the colour types and depths stb cannot write:
+  // `row(y, bytes)` fills row y as the file stores it.
+  struct PngSpec {
+    int width, height, colorType, bitDepth;
+    std::function<void(int, BYTE*)> row;
+    std::vector<png_color> palette = {};
+    std::vector<BYTE> trns = {};  // palette alphas
+    bool interlaced = false;
+    png_color_16 trnsColour = {};  // the transparent colour of grey and RGB images
+  };
+  std::string WriteLibPng(const std::string& name, const PngSpec& spec) {
+    const std::string path = Path(name);
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    EXPECT_NE(out, nullptr);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_init_io(png, out);
+    png_set_compression_level(png, 9);
+    png_set_IHDR(png, info, spec.width, spec.height, spec.bitDepth, spec.colorType,
+                 spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    if (!spec.palette.empty())
+      png_set_PLTE(png, info, spec.palette.data(), static_cast<int>(spec.palette.size()));
+    if (!spec.trns.empty()) {
+      png_set_tRNS(png, info, spec.trns.data(), static_cast<int>(spec.trns.size()), nullptr);
+    } else if (spec.trnsColour.red || spec.trnsColour.green || spec.trnsColour.blue || spec.trnsColour.gray) {
+      png_set_tRNS(png, info, nullptr, 0, &spec.trnsColour);
+    }
+    png_write_info(png, info);
+    std::vector<BYTE> row(png_get_rowbytes(png, info));
+    const int passes = png_set_interlace_handling(png);
+    for (int pass = 0; pass < passes; ++pass) {
+      for (int y = 0; y < spec.height; ++y) {
+        spec.row(y, row.data());
+        png_write_row(png, row.data());
+      }
+    }
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    std::fclose(out);
+    return path;
+  }
+
+  // A baseline JPEG of `components` (1 grey, 3 colour) through libjpeg.
+  std::string WriteJpeg(const std::string& name, int w, int h, int components, Rgba (*at)(int, int)) {
+    const std::string path = Path(name);
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    EXPECT_NE(out, nullptr);
+    jpeg_compress_struct c{};
+    jpeg_error_mgr err{};
+    c.err = jpeg_std_error(&err);
+    jpeg_create_compress(&c);
+    jpeg_stdio_dest(&c, out);
+    c.image_width = static_cast<JDIMENSION>(w);
+    c.image_height = static_cast<JDIMENSION>(h);
+    c.input_components = components;
+    c.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
+    jpeg_set_defaults(&c);
+    jpeg_set_quality(&c, 95, TRUE);
+    jpeg_start_compress(&c, TRUE);
+    std::vector<BYTE> row(static_cast<std::size_t>(w) * components);
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        const Rgba p = at(x, y);
+        const BYTE all[3] = {p.r, p.g, p.b};
+        std::memcpy(&row[static_cast<std::size_t>(x) * components], all, components);
+      }
+      JSAMPROW rows[1] = {row.data()};
+      jpeg_write_scanlines(&c, rows, 1);
+    }
+    jpeg_finish_compress(&c);
+    jpeg_destroy_compress(&c);
+    std::fclose(out);
+    return path;
+  }
+
   std::string WriteBytes(const std::string& name, const std::vector<BYTE>& bytes) {
     const std::string path = Path(name);
     std::FILE* out = std::fopen(path.c_str(), "wb");
@@ -131,6 +213,50 @@ class TextureFileTest : public DeviceTest {
     DWORD v = 0;
     if (stored) std::memcpy(&v, stored->levels[0].data() + (y * stored->desc.width + x) * 4, 4);
     return v;
+  }
+  // What a file gives, loaded as the tables load it but with `filter`.
+  struct Expected {
+    UINT width, height;
+    D3DFORMAT fileFormat, format;
+    D3DXIMAGE_FILEFORMAT kind;
+    UINT x, y;
+    DWORD texel;  // (x, y) of level 0 as stored; for L8 its byte
+    int tolerance;
+  };
+  void ExpectTexture(const std::string& path, const Expected& e, DWORD filter) {
+    D3DXIMAGE_INFO info{};
+    IDirect3DTexture9* t = nullptr;
+    ASSERT_EQ(D3DXCreateTextureFromFileExA(device_, path.c_str(), 0, 0, 1, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED,
+                                           filter, D3DX_DEFAULT, 0, &info, nullptr, &t),
+              D3D_OK);
+    D3DSURFACE_DESC d{};
+    t->GetLevelDesc(0, &d);
+    EXPECT_EQ(d.Width, e.width);
+    EXPECT_EQ(d.Height, e.height);
+    EXPECT_EQ(d.Format, e.format);
+    EXPECT_EQ(info.Format, e.fileFormat);
+    EXPECT_EQ(info.ImageFileFormat, e.kind);
+    if (e.format == D3DFMT_L8) {
+      EXPECT_NEAR(StoredByte(t, e.y * d.Width + e.x), static_cast<int>(e.texel), e.tolerance);
+    } else {
+      const DWORD got = Texel(t, e.x, e.y);
+      for (int shift = 0; shift < 32; shift += 8) {
+        EXPECT_NEAR(static_cast<int>((got >> shift) & 0xFF), static_cast<int>((e.texel >> shift) & 0xFF),
+                    e.tolerance)
+            << std::hex << got;
+      }
+    }
+    t->Release();
+    D3DXIMAGE_INFO header{};
+    ASSERT_EQ(D3DXGetImageInfoFromFileA(path.c_str(), &header), D3D_OK);
+    EXPECT_EQ(header.Format, e.fileFormat);
+    EXPECT_EQ(header.Width, info.Width);
+  }
+
+  // Byte `i` of level 0 as the backend holds it.
+  BYTE StoredByte(IDirect3DTexture9* t, std::size_t i) {
+    const auto* stored = NullBackendOf(device_)->FindTexture(BackendIdOf(t));
+    return stored && i < stored->levels[0].size() ? stored->levels[0][i] : 0;
   }
 
   fs::path dir_;
@@ -307,6 +433,219 @@ TEST_F(TextureFileTest, AFailedLoadLeavesTheSlotAlone) {
   EXPECT_EQ(LoadLikeTheTables(Path("text.png"), &slot), D3DXERR_INVALIDDATA);
   EXPECT_EQ(LoadLikeTheTables(Path("missing.png"), &slot), D3DXERR_INVALIDDATA);
   EXPECT_EQ(slot, sentinel);
+}
+
+// PNGs of every colour type and depth, and JPEGs: the texture's size and
+// format, the file's format, and the texels, alpha included.
+TEST_F(TextureFileTest, EveryKindOfPngAndJpegGivesItsFormatAndTexels) {
+  const std::vector<png_color> palette = {{200, 100, 50}, {1, 2, 3}};
+  auto indices = [](int, BYTE* row) { row[0] = 0x40; };  // 2-bit indices 1, 0, 0, 0
+  auto greyAlpha = [](int, BYTE* row) {
+    for (int x = 0; x < 2; ++x) {
+      row[2 * x] = 90;
+      row[2 * x + 1] = 33;
+    }
+  };
+  auto rgba16 = [](int, BYTE* row) {
+    const BYTE px[8] = {0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC, 0x80, 0xFF};  // R, G, B, A, each high byte first
+    for (int x = 0; x < 2; ++x) std::memcpy(row + 8 * x, px, 8);
+  };
+  auto grey4 = [](int, BYTE* row) { row[0] = 0x5F; };  // 5, 15
+  auto rgb = [](int y, BYTE* row) {
+    for (int x = 0; x < 3; ++x) {
+      row[3 * x] = static_cast<BYTE>(10 * x);
+      row[3 * x + 1] = static_cast<BYTE>(10 * y);
+      row[3 * x + 2] = 7;
+    }
+  };
+  PngSpec keyed{3, 3, PNG_COLOR_TYPE_RGB, 8, rgb};
+  keyed.trnsColour.red = 10;
+  keyed.trnsColour.green = 10;
+  keyed.trnsColour.blue = 7;
+  PngSpec interlaced{3, 3, PNG_COLOR_TYPE_RGB, 8, rgb};
+  interlaced.interlaced = true;
+  const struct {
+    const char* name;
+    std::string path;
+    Expected expected;
+  } cases[] = {
+      {"palette",
+       WriteLibPng("p.png", {4, 1, PNG_COLOR_TYPE_PALETTE, 2, indices, palette}),
+       {4, 1, D3DFMT_P8, D3DFMT_X8R8G8B8, D3DXIFF_PNG, 0, 0, 0xFF010203u, 0}},
+      {"palette with alpha",
+       WriteLibPng("pa.png", {4, 1, PNG_COLOR_TYPE_PALETTE, 2, indices, palette, {77, 255}}),
+       {4, 1, D3DFMT_P8, D3DFMT_A8R8G8B8, D3DXIFF_PNG, 1, 0, 0x4DC86432u, 0}},
+      {"grey with alpha",
+       WriteLibPng("ga.png", {2, 2, PNG_COLOR_TYPE_GRAY_ALPHA, 8, greyAlpha}),
+       {2, 2, D3DFMT_A8L8, D3DFMT_A8R8G8B8, D3DXIFF_PNG, 1, 1, 0x215A5A5Au, 0}},
+      {"16-bit RGBA",
+       WriteLibPng("rgba16.png", {2, 2, PNG_COLOR_TYPE_RGBA, 16, rgba16}),
+       {2, 2, D3DFMT_A8R8G8B8, D3DFMT_A8R8G8B8, D3DXIFF_PNG, 0, 0, 0x8012569Au, 0}},
+      {"4-bit grey",
+       WriteLibPng("g4.png", {2, 1, PNG_COLOR_TYPE_GRAY, 4, grey4}),
+       {2, 1, D3DFMT_L8, D3DFMT_L8, D3DXIFF_PNG, 1, 0, 0xFF, 0}},
+      {"RGB with a transparent colour: opaque",
+       WriteLibPng("key.png", keyed),
+       {4, 4, D3DFMT_R8G8B8, D3DFMT_X8R8G8B8, D3DXIFF_PNG, 1, 1, 0xFF0A0A07u, 0}},
+      {"interlaced",
+       WriteLibPng("adam7.png", interlaced),
+       {4, 4, D3DFMT_R8G8B8, D3DFMT_X8R8G8B8, D3DXIFF_PNG, 3, 3, 0xFF141407u, 0}},
+      {"colour JPEG",
+       WriteJpeg("c.jpg", 100, 60, 3, Orange),
+       {128, 64, D3DFMT_X8R8G8B8, D3DFMT_X8R8G8B8, D3DXIFF_JPG, 127, 63, 0xFFFF8000u, 3}},
+      {"grey JPEG",
+       WriteJpeg("g.jpg", 5, 3, 1, GreyRamp),
+       {8, 4, D3DFMT_L8, D3DFMT_L8, D3DXIFF_JPG, 0, 0, 0, 3}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // No filter for the small files, so that texels are the file's own.
+    ExpectTexture(c.path, c.expected, c.expected.width > 8 ? D3DX_DEFAULT : D3DX_FILTER_POINT);
+  }
+}
+
+// Bytes of the small files of the other formats, written by hand.
+std::vector<BYTE> Bytes(const std::string& s) { return std::vector<BYTE>(s.begin(), s.end()); }
+std::string Le16(unsigned v) { return {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF)}; }
+
+// A TGA header: `type` 2 (true colour), 3 (grey), 10 (RLE true colour).
+std::string TgaHeader(int type, unsigned w, unsigned h, int bits) {
+  return std::string{0, 0, static_cast<char>(type)} + std::string(9, '\0') + Le16(w) + Le16(h) +
+         std::string{static_cast<char>(bits), 0x20};  // rows top to bottom
+}
+
+// A Radiance picture of `w` x `h` holding (128, 64, 32, 129) everywhere:
+// RGB 1, 0.5, 0.25. Scanlines run-length encoded when `rle`.
+std::string Hdr(unsigned w, unsigned h, bool rle) {
+  std::string s =
+      "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y " + std::to_string(h) + " +X " + std::to_string(w) + "\n";
+  const char rgbe[4] = {static_cast<char>(128), 64, 32, static_cast<char>(129)};
+  for (unsigned y = 0; y < h; ++y) {
+    if (!rle) {
+      for (unsigned x = 0; x < w; ++x) s.append(rgbe, 4);
+      continue;
+    }
+    s += std::string{2, 2, static_cast<char>(w >> 8), static_cast<char>(w & 0xFF)};
+    for (int c = 0; c < 4; ++c) {
+      // One run of the whole line, or two when it is longer than 127.
+      for (unsigned left = w; left > 0;) {
+        const unsigned n = std::min(left, 127u);
+        s += static_cast<char>(128 + n);
+        s += rgbe[c];
+        left -= n;
+      }
+    }
+  }
+  return s;
+}
+
+TEST_F(TextureFileTest, TgaPnmAndRadianceFilesGiveTheirFormatAndTexels) {
+  std::string rle = TgaHeader(10, 3, 2, 32);
+  rle += std::string{static_cast<char>(0x80 | 4), 30, 20, 10, static_cast<char>(200)};  // 5 of one BGRA
+  rle += std::string{0, 1, 2, 3, 4};                                                    // 1 raw
+  const struct {
+    const char* name;
+    std::string bytes;
+    Expected expected;
+  } cases[] = {
+      {"24-bit TGA",
+       TgaHeader(2, 2, 1, 24) + "\x01\x02\x03\x04\x05\x06",
+       {2, 1, D3DFMT_R8G8B8, D3DFMT_X8R8G8B8, D3DXIFF_TGA, 1, 0, 0xFF060504u, 0}},
+      {"grey TGA",
+       TgaHeader(3, 2, 1, 8) + "\x10\x20",
+       {2, 1, D3DFMT_L8, D3DFMT_L8, D3DXIFF_TGA, 1, 0, 0x20, 0}},
+      {"RLE TGA with alpha",
+       rle,
+       {4, 2, D3DFMT_A8R8G8B8, D3DFMT_A8R8G8B8, D3DXIFF_TGA, 3, 1, 0x04030201u, 0}},
+      {"PPM",
+       "P6\n# a comment\n2 1\n255\n\x01\x02\x03\xFA\xFB\xFC",
+       {2, 1, D3DFMT_R8G8B8, D3DFMT_X8R8G8B8, D3DXIFF_PPM, 1, 0, 0xFFFAFBFCu, 0}},
+      {"PGM",
+       std::string("P5 2 2 255 \x00\x40\x80\xC0", 15),
+       {2, 2, D3DFMT_L8, D3DFMT_L8, D3DXIFF_PPM, 1, 1, 0xC0, 0}},
+      {"PGM of 16-bit samples",
+       "P5 2 1 65535\n\x12\x34\xFF\xFF",
+       {2, 1, D3DFMT_L8, D3DFMT_L8, D3DXIFF_PPM, 0, 0, 0x12, 0}},
+      {"flat Radiance",
+       Hdr(3, 2, false),
+       {4, 2, D3DFMT_R8G8B8, D3DFMT_X8R8G8B8, D3DXIFF_HDR, 2, 1, 0xFFFFBA88u, 0}},
+      {"run-length Radiance",
+       Hdr(200, 2, true),
+       {256, 2, D3DFMT_R8G8B8, D3DFMT_X8R8G8B8, D3DXIFF_HDR, 255, 1, 0xFFFFBA88u, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ExpectTexture(WriteBytes("file.img", Bytes(c.bytes)), c.expected, D3DX_FILTER_POINT);
+  }
+}
+
+std::string Le32(unsigned v) { return Le16(v & 0xFFFF) + Le16(v >> 16); }
+
+// A 24-bit BMP header (BITMAPINFOHEADER) of `w` x `h` and nothing behind it.
+std::string BmpHeader(unsigned w, unsigned h) {
+  return "BM" + Le32(54) + Le32(0) + Le32(54) + Le32(40) + Le32(w) + Le32(h) + Le16(1) + Le16(24) +
+         std::string(24, '\0');
+}
+
+// A JPEG's markers up to its scan, declaring `w` x `h`, and no scan data.
+std::string JpegHeader(unsigned w, unsigned h) {
+  auto be16 = [](unsigned v) { return std::string{static_cast<char>(v >> 8), static_cast<char>(v & 0xFF)}; };
+  std::string s = "\xFF\xD8";
+  s += "\xFF\xDB" + be16(67) + '\0' + std::string(64, '\1');  // one quantisation table
+  s += "\xFF\xC0" + be16(11) + '\x08' + be16(h) + be16(w) + '\x01' + "\x01\x11" + '\0';
+  s += "\xFF\xDA" + be16(8) + '\x01' + "\x01" + '\0' + '\0' + '\x3F' + '\0';
+  return s;
+}
+
+// Files that are damaged or declare far more pixels than they hold: each
+// load fails as for any bad file, at once and without allocating for the
+// pixels declared. Sizes a file may truly hold (a compressed image) are
+// refused only beyond what the device could use.
+TEST_F(TextureFileTest, FilesThatLieAboutTheirSizeOrAreDamagedAreRefused) {
+  std::string bmp = BmpHeader(10000, 30000);
+  bmp.resize(236, '\x7F');
+  std::string hdrCut = Hdr(64, 4, true);
+  hdrCut.resize(hdrCut.size() - 20);
+  std::string hdrEmptyRun = Hdr(64, 4, true);  // a span of no bytes: the line never ends
+  hdrEmptyRun[hdrEmptyRun.find("+X 64\n") + 6 + 4] = '\0';
+  std::string dht = "\xFF\xD8\xFF\xC4" + std::string{0, 19, 0} + std::string(16, '\xFF');  // 4080 codes
+  dht += std::string(64, '\0');
+  PngSpec huge{10000, 30000, PNG_COLOR_TYPE_GRAY, 1, [](int, BYTE* row) { std::memset(row, 0, 1250); }};
+  const struct {
+    const char* name;
+    std::string path;
+    UINT infoWidth;  // of a sound header (its pixels too many or damaged); 0 when the header fails
+  } cases[] = {
+      {"a TGA of 20 bytes declaring 10000 x 30000",
+       WriteBytes("lie.tga", Bytes(TgaHeader(2, 10000, 30000, 24) + "\x01\x02")), 0},
+      {"a run-length TGA of 40 bytes declaring 10000 x 30000",
+       WriteBytes("lie_rle.tga", Bytes(TgaHeader(10, 10000, 30000, 24) + std::string(22, '\x7F'))), 0},
+      {"a BMP of 236 bytes declaring 10000 x 30000", WriteBytes("lie.bmp", Bytes(bmp)), 0},
+      {"a BMP of a height past the integers",
+       WriteBytes("minus.bmp", Bytes(BmpHeader(2, 0x80000000u) + "abcdef")), 0},
+      {"a PPM declaring 10000 x 30000",
+       WriteBytes("lie.ppm", Bytes("P6 10000 30000 255\n" + std::string(200, 'x'))), 0},
+      {"a PPM of a width past the integers", WriteBytes("wide.ppm", Bytes("P6 99999999999 1 255\nabc")), 0},
+      {"a Radiance picture cut in a run", WriteBytes("cut.hdr", Bytes(hdrCut)), 0},
+      {"a Radiance picture with an empty span", WriteBytes("empty.hdr", Bytes(hdrEmptyRun)), 64},
+      {"a JPEG whose Huffman table has more codes than symbols", WriteBytes("dht.jpg", Bytes(dht)), 0},
+      {"a JPEG declaring 30000 x 30000", WriteBytes("huge.jpg", Bytes(JpegHeader(30000, 30000))), 30000},
+      {"a PNG of 10000 x 30000 pixels in 40 kB", WriteLibPng("huge.png", huge), 10000},
+  };
+  IDirect3DTexture9* const sentinel = reinterpret_cast<IDirect3DTexture9*>(0x1234);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    IDirect3DTexture9* slot = sentinel;
+    EXPECT_EQ(LoadLikeTheTables(c.path, &slot), D3DXERR_INVALIDDATA);
+    EXPECT_EQ(slot, sentinel);
+    D3DXIMAGE_INFO info{};
+    if (c.infoWidth == 0) {
+      EXPECT_EQ(D3DXGetImageInfoFromFileA(c.path.c_str(), &info), D3DXERR_INVALIDDATA);
+    } else {
+      ASSERT_EQ(D3DXGetImageInfoFromFileA(c.path.c_str(), &info), D3D_OK);
+      EXPECT_EQ(info.Width, c.infoWidth);
+    }
+  }
 }
 
 }  // namespace

@@ -28,7 +28,7 @@ std::string WriteScript(const std::string& text) {
 
 TEST(DinputKeyScript, StateDuringAFrameIsThatOfAllLinesUpToIt) {
   const std::string path = WriteScript(
-      "# a comment\n"
+      "\xEF\xBB\xBF# a comment, behind a UTF-8 byte-order mark\n"
       "\n"
       "3 down RETURN\r\n"
       "  5\tup   return   # trailing comment\n"
@@ -82,7 +82,12 @@ TEST(DinputKeyScript, RefusesAFileOrLineThatDoesNotParseNamingTheLine) {
       {"1 down 256\n", "line 1: \"256\" is neither a key name nor a code 0-255"},
       {"1 down\n", "line 1: expected \"<frame> down|up <key>\""},
       {"1 down Z Z\n", "line 1: expected \"<frame> down|up <key>\""},
-      {std::string("1 down \xff\x00Z\n", 11), "line 1:"},
+      // Bytes a console would drop or choke on, shown as they are in the file.
+      {std::string("1 down \xff\x00Z\n", 11),
+       "line 1: \"\\xFF\\x00Z\" is neither a key name nor a code 0-255"},
+      {std::string("1 down Z\n2 d\x00wn Z\n", 19), "line 2: \"d\\x00wn\" is neither down nor up"},
+      // A byte-order mark only opens the file.
+      {"1 down Z\n\xEF\xBB\xBFx down Z\n", "line 2: \"\\xEF\\xBB\\xBFx\" is not a frame number"},
   };
   for (const Case& c : cases) {
     const std::string path = WriteScript(c.text);
@@ -90,6 +95,7 @@ TEST(DinputKeyScript, RefusesAFileOrLineThatDoesNotParseNamingTheLine) {
     std::string error;
     EXPECT_FALSE(KeyScript::Load(path, &script, &error)) << c.text;
     EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+    EXPECT_EQ(error.find('\0'), std::string::npos) << error;
     unlink(path.c_str());
   }
   KeyScript script;
@@ -107,6 +113,10 @@ TEST(DinputKeyScript, TheSwitchStopsTheProgramAtABadLine) {
   std::ofstream(path) << "10 down RETURN\n11 down NOSUCHKEY\n";
   setenv("WINGFALL_KEYS", path.c_str(), 1);
   EXPECT_EXIT(platform::GetSwitches(), ::testing::ExitedWithCode(2), "WINGFALL_KEYS=.*: line 2: ");
+  const char withNul[] = "\xEF\xBB\xBF# keys\n1 down RETURN\n2 down A\x00Z\n";
+  std::ofstream(path, std::ios::binary) << std::string(withNul, sizeof withNul - 1);
+  EXPECT_EXIT(platform::GetSwitches(), ::testing::ExitedWithCode(2),
+              "line 3: \"A\\\\x00Z\" is neither a key name nor a code 0-255\n");
   setenv("WINGFALL_KEYS", "/nonexistent/keys.txt", 1);
   EXPECT_EXIT(platform::GetSwitches(), ::testing::ExitedWithCode(2), "keys.txt: cannot be read");
   unsetenv("WINGFALL_KEYS");

@@ -67,7 +67,7 @@ TEST_F(Win32Clock, RealClockCountsMillisecondsSinceBoot) {
   EXPECT_GE(timeGetTime() - t0, 20u);
   EXPECT_EQ(timeBeginPeriod(1), static_cast<MMRESULT>(TIMERR_NOERROR));
   EXPECT_EQ(timeEndPeriod(1), static_cast<MMRESULT>(TIMERR_NOERROR));
-  EXPECT_EQ(joyGetNumDevs(), 0u);
+  EXPECT_EQ(joyGetNumDevs(), 16u);
 }
 
 }  // namespace
