@@ -194,6 +194,17 @@ void Device::FlushPending() {
   batch->FlushPendingBatch();
 }
 
+void Device::SetSkinningEffect(const SkinningEffectState* effect) {
+  if (!effect && !effect_) return;
+  if (effect && effect_ && std::memcmp(effect, &*effect_, sizeof *effect) == 0) return;
+  FlushPending();
+  if (effect) {
+    effect_ = *effect;
+  } else {
+    effect_.reset();
+  }
+}
+
 // ---------------------------------------------------------------- device-wide
 
 HRESULT Device::TestCooperativeLevel() { return D3D_OK; }
@@ -650,6 +661,12 @@ HRESULT Device::SubmitDraw(D3DPRIMITIVETYPE type, UINT primitiveCount, const BYT
   call.indexFormat = indexFormat;
   call.elements = bindings_.declaration ? bindings_.declaration->elements().data() : nullptr;
   call.state = &state_;
+  if (const VertexShader* vs = bindings_.vertexShader) {
+    call.vertexShader.serial = vs->serial();
+    call.vertexShader.tokens = vs->tokens().data();
+    call.vertexShader.tokenCount = static_cast<UINT>(vs->tokens().size());
+  }
+  call.effect = skinningEffect();
   backend_->Draw(call);
   return D3D_OK;
 }
