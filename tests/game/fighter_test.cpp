@@ -17,6 +17,11 @@
 #include "chara/cbattlechara.h"
 #include "chara/cfightermanager.h"
 #include "joystick/ckeyboard.h"
+#include "lib/cdirect3d.h"
+#include "lib/cskinmesh.h"
+#include "lib/cstaticmesh.h"
+#include "platform/d3d9_test_device.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
@@ -807,4 +812,81 @@ TEST(FighterPass, AnimateAndDrawCountsTheActiveAndAdvancesTheirControllers) {
   EXPECT_EQ(d.enemy->m_matOld._41, 5.0f);  // stored though not drawn
   EXPECT_DOUBLE_EQ(d.player->m_pAnimController->GetTime(), 0.02);
   EXPECT_DOUBLE_EQ(d.enemy->m_pAnimController->GetTime(), 0.0);
+}
+
+namespace {
+
+// Two hand bones one unit either side of the root, and one still animation.
+const char kHands[] =
+    "xof 0303txt 0032\n"
+    "Frame Root { FrameTransformMatrix { 1,0,0,0, 0,1,0,0, 0,0,1,0, 0,0,0,1;; }\n"
+    " Frame HandEnd_Left_Joint { FrameTransformMatrix { 1,0,0,0, 0,1,0,0, 0,0,1,0, 1,0,0,1;; } }\n"
+    " Frame HandEnd_Right_Joint { FrameTransformMatrix { 1,0,0,0, 0,1,0,0, 0,0,1,0, -1,0,0,1;; } } }\n"
+    "AnimationSet Still { Animation { { Root }\n"
+    "  AnimationKey { 2; 2; 0; 3; 0,0,0;;, 10; 3; 0,0,0;;; } } }\n";
+const char kCube[] =
+    "xof 0303txt 0032\n"
+    "Mesh { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3; 0,1,2;; }\n";
+
+class FighterDrawTest : public d3d9test::DeviceTest {
+ protected:
+  void SetUp() override {
+    DeviceTest::SetUp();
+    g_Direct3D.m_pDevice = device_;
+    FILE* f = fopen("hands.x", "wb");
+    fwrite(kHands, 1, sizeof kHands - 1, f);
+    fclose(f);
+    f = fopen("item.x", "wb");
+    fwrite(kCube, 1, sizeof kCube - 1, f);
+    fclose(f);
+    ASSERT_EQ(item_.Load(device_, "item.x"), 1);
+    d_.state.m_StageObj[3].m_pMesh = &item_;
+    // A model each, as in the battle: a shared tree holds the last pose only.
+    CBattleChara* chara[2] = {d_.player, d_.enemy};
+    for (int i = 0; i < 2; i++) {
+      ASSERT_EQ(model_[i].LoadMeshOnly(device_, "hands.x"), 1);
+      chara[i]->ReleaseController();
+      ASSERT_EQ(chara[i]->SetSkinMesh(&model_[i]), 1);
+    }
+    ASSERT_EQ(device_->BeginScene(), D3D_OK);
+  }
+  void TearDown() override {
+    device_->EndScene();
+    for (CBattleChara* p : {d_.player, d_.enemy}) p->ReleaseController();
+    for (CSkinMesh& m : model_) m.Release();
+    g_Direct3D.m_pDevice = nullptr;
+    DeviceTest::TearDown();
+  }
+  ScratchDir dir_{"fighter_draw"};
+  ListDuel d_;
+  CSkinMesh model_[2];
+  CStaticMesh item_;
+};
+
+}  // namespace
+
+// Posed by the draw pass, each holding hand gets the item; the right one last.
+TEST_F(FighterDrawTest, HandItemsFollowTheHoldingHandsOfThePosedCharacters) {
+  Place(*d_.player, 5, 0, 0);
+  d_.player->m_bHoldLeft = 1;
+  d_.player->m_bHoldRight = 1;
+  Place(*d_.enemy, -5, 0, 0);
+  d_.enemy->m_bHoldRight = 1;
+  D3DXMATRIX view, proj;
+  D3DXMatrixIdentity(&view);
+  D3DXMatrixIdentity(&proj);
+  const D3DXVECTOR4 light(0, -1, 0, 0);
+  d_.manager.AnimateAndDraw(&d_.list, &view, &proj, &light);
+  EXPECT_EQ(d_.state.m_nCharaCount, 2);
+  log_->Clear();
+  d_.manager.DrawHandItems(&d_.list, &view, &proj, &light);
+  ASSERT_EQ(log_->draws.size(), 3u);
+  const float fX[3] = {6, 4, -6};  // player left, player right, opponent right
+  for (int i = 0; i < 3; i++) EXPECT_NEAR(log_->draws[i].world._41, fX[i], 1e-5) << "draw " << i;
+  EXPECT_NEAR(d_.player->m_matHand._41, 4, 1e-5);
+  // One not active is neither posed nor given an item.
+  d_.enemy->m_bActive = 0;
+  log_->Clear();
+  d_.manager.DrawHandItems(&d_.list, &view, &proj, &light);
+  EXPECT_EQ(log_->draws.size(), 2u);
 }
