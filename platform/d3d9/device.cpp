@@ -220,9 +220,19 @@ HRESULT Device::GetDirect3D(IDirect3D9** ppD3D9) {
   return D3D_OK;
 }
 
+namespace {
+CapsHook& CapsHookSlot() {
+  static CapsHook hook;
+  return hook;
+}
+}  // namespace
+
+void SetCapsHookForTest(CapsHook hook) { CapsHookSlot() = std::move(hook); }
+
 HRESULT Device::GetDeviceCaps(D3DCAPS9* pCaps) {
   if (!pCaps) return D3DERR_INVALIDCALL;
   FillCaps(creation_.DeviceType, pCaps);
+  if (CapsHookSlot()) CapsHookSlot()(pCaps);
   return D3D_OK;
 }
 
@@ -874,6 +884,11 @@ NullLog* NullLogOf(IDirect3DDevice9* device) {
 ResourceId BackendIdOf(IDirect3DBaseTexture9* texture) {
   Texture* t = dynamic_cast<Texture*>(texture);
   return t ? t->id() : 0;
+}
+
+std::uint64_t SerialOf(IDirect3DVertexShader9* shader) {
+  VertexShader* vs = dynamic_cast<VertexShader*>(shader);
+  return vs ? vs->serial() : 0;
 }
 
 TargetRef TargetOf(IDirect3DSurface9* surface) {

@@ -11,6 +11,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -181,6 +182,7 @@ bool ParseEffect(const std::string& source, ParsedEffect* out) {
     return false;
   };
   std::size_t i = 0;
+  std::map<std::string, UINT> constants;
   // The end of a braced block starting at t[at] == "{" (one past its "}").
   auto skipBlock = [&](std::size_t at) {
     int depth = 0;
@@ -219,15 +221,16 @@ bool ParseEffect(const std::string& source, ParsedEffect* out) {
     }
     // One statement: up to ';' at depth 0, or a function body / struct.
     std::size_t j = i;
-    bool function = false;
+    bool function = false, assigned = false;
     while (j < t.size() && t[j].text != ";" && t[j].text != "{") {
-      if (t[j].text == "(") function = true;
+      if (t[j].text == "=") assigned = true;
+      if (t[j].text == "(" && !assigned) function = true;
       ++j;
     }
     if (j == t.size()) return fail(first.line, "unexpected end of the file");
     if (t[j].text == "{") {
       const bool structure = first.text == "struct";
-      const bool initializer = !structure && !function && j > i && t[j - 1].text == "=";
+      const bool initializer = !structure && !function && assigned;
       if (!initializer) {
         // A function or a structure: no parameter.
         j = skipBlock(j);
@@ -258,9 +261,12 @@ bool ParseEffect(const std::string& source, ParsedEffect* out) {
     Parameter p;
     p.name = name.text;
     if (m < j && t[m].text == "[") {
-      if (m + 2 >= j || !IsNumber(t[m + 1].text) || t[m + 2].text != "]")
+      // A number, or a static constant of the file.
+      auto size = m + 1 < j ? constants.find(t[m + 1].text) : constants.end();
+      if (m + 2 >= j || t[m + 2].text != "]" || (!IsNumber(t[m + 1].text) && size == constants.end()))
         return fail(name.line, "the array size of \"" + p.name + "\"");
-      p.elements = static_cast<UINT>(std::strtoul(t[m + 1].text.c_str(), nullptr, 10));
+      p.elements = size != constants.end() ? size->second
+                                           : static_cast<UINT>(std::strtoul(t[m + 1].text.c_str(), nullptr, 10));
       m += 3;
     }
     if (m + 1 < j && t[m].text == ":") {
@@ -268,7 +274,13 @@ bool ParseEffect(const std::string& source, ParsedEffect* out) {
       m += 2;
     }
     i = j + 1;
-    if (isStatic) continue;  // a constant of the file, no parameter
+    if (isStatic) {
+      // A constant of the file, no parameter; integer ones may size arrays.
+      for (std::size_t q = m; q + 1 < j; ++q)
+        if (t[q].text == "=" && IsNumber(t[q + 1].text))
+          constants[p.name] = static_cast<UINT>(std::strtoul(t[q + 1].text.c_str(), nullptr, 10));
+      continue;
+    }
     D3DXPARAMETER_TYPE objectType;
     if (NumericType(type.text, &p.type, &p.rows, &p.columns)) {
       p.cls = p.rows > 1 ? D3DXPC_MATRIX_ROWS : p.columns > 1 ? D3DXPC_VECTOR : D3DXPC_SCALAR;

@@ -131,6 +131,8 @@ void NullBackend::Draw(const DrawCall& call) {
   std::memcpy(r.stageStates, s.stageStates, sizeof r.stageStates);
   std::memcpy(r.samplerStates0, s.samplerStates[0], sizeof r.samplerStates0);
   r.vertexShader = s.vertexShaderSet;
+  r.vertexShaderSerial = call.vertexShader.serial;
+  r.softwareVertexProcessing = s.softwareVertexProcessing != FALSE;
   if (s.vertexShaderSet) r.vsConstants.assign(&s.vsConstF[0][0], &s.vsConstF[0][0] + 96 * 4);
   if (call.effect) r.effect = *call.effect;
   for (int i = 0; i < 3; ++i) r.world1to3[i] = s.world[i + 1];
