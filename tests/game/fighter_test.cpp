@@ -80,21 +80,25 @@ void Place(CFighter& f, float x, float y, float z, float fHeading = 0) {
   f.StoreOldMatrix();
 }
 
-// An opponent and a player in a state of their own, the opponent with a
-// controller on its first animation.
+// As a battle sets a character up, with a controller on its first set.
+void SetUp(CBattleChara* p, CGameState* pState) {
+  p->m_pState = pState;
+  p->m_nHP = START_HP;
+  p->m_bHitEnable = 1;
+  p->m_bActive = 1;
+  p->m_pAnimController = MakeController();
+  p->SetAnimation(0, 0);
+  p->m_pAnimController->SetTrackEnable(0, TRUE);
+}
+
+// An opponent and a player in a state of their own.
 struct Duel {
   Duel() {
     state.m_pPlayer = &player;
     state.SetMode(MODE_BATTLE);
     state.m_nBattleFrame = 1;
-    for (CBattleChara* p : {&enemy, &player}) {
-      p->m_pState = &state;
-      p->m_nHP = START_HP;
-      p->m_bHitEnable = 1;
-      p->m_pAnimController = MakeController();
-      p->SetAnimation(0, 0);
-      p->m_pAnimController->SetTrackEnable(0, TRUE);
-    }
+    SetUp(&enemy, &state);
+    SetUp(&player, &state);
     enemy.m_nTeam = 1;
     enemy.m_nNowAct = ACT_RETURN;
     Place(enemy, 0, 0, 15);
@@ -515,15 +519,8 @@ struct ListDuel {
     state.m_nBattleFrame = 1;
     player = list.CreateBeforeEqual(1);
     enemy = list.CreateAfterEqual(2);
-    for (CBattleChara* p : {player, enemy}) {
-      p->m_pState = &state;
-      p->m_nHP = START_HP;
-      p->m_bHitEnable = 1;
-      p->m_bActive = 1;
-      p->m_pAnimController = MakeController();
-      p->SetAnimation(0, 0);
-      p->m_pAnimController->SetTrackEnable(0, TRUE);
-    }
+    SetUp(player, &state);
+    SetUp(enemy, &state);
     enemy->m_nTeam = 1;
     state.m_pPlayer = player;
     state.m_pEnemy = enemy;
