@@ -2,36 +2,28 @@
 // assembly: what a file may declare, what a pass hands the device, what End
 // restores, and the token streams the assembler makes.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstring>
-#include <filesystem>
-#include <fstream>
+#include <memory>
 #include <string>
 
 #include "d3d9/device.h"
 #include "d3d9_test_device.h"
 #include "support/skinned_model.h"
+#include "support/temp_dir.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 class EffectTest : public d3d9test::DeviceTest {
  protected:
   void SetUp() override {
     DeviceTest::SetUp();
-    old_ = fs::current_path();
-    dir_ = fs::temp_directory_path() / ("effect_test_" + std::to_string(getpid()));
-    fs::create_directories(dir_);
-    fs::current_path(dir_);
-    ASSERT_TRUE(skinned::CopyShaders(dir_));
+    dir_ = std::make_unique<TempDir>("effect_test");
+    ASSERT_TRUE(skinned::CopyShaders(dir_->path()));
   }
   void TearDown() override {
     if (effect_) effect_->Release();
-    fs::current_path(old_);
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
+    dir_.reset();
     DeviceTest::TearDown();
   }
   HRESULT FromText(const std::string& text, std::string* errors = nullptr) {
@@ -46,7 +38,7 @@ class EffectTest : public d3d9test::DeviceTest {
   }
 
   ID3DXEffect* effect_ = nullptr;
-  fs::path old_, dir_;
+  std::unique_ptr<TempDir> dir_;
 };
 
 TEST_F(EffectTest, TheDataTreesEffectLoadsByItsWindowsNameWithItsDefaults) {
