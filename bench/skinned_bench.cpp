@@ -11,17 +11,20 @@
 // frame, at most 2 x the update alone).
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <vector>
 
 #include "lib/canimmodel.h"
 #include "support/skinned_model.h"
-#include "support/temp_dir.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 double Median(std::vector<double> v) {
   if (v.empty()) return 0.0;
@@ -36,11 +39,14 @@ struct Scene {
   CAnimModel models[2][2];  // per mesh, the two characters
   D3DXMATRIX view, proj;
   D3DXVECTOR4 light{0.3f, 0.4f, -0.5f, 0.0f};
-  TempDir dir{"skinned_bench"};
+  fs::path dir = fs::temp_directory_path() / ("skinned_bench_" + std::to_string(getpid()));
   bool ok = false;
 
   Scene() {
-    if (!skinned::CopyShaders(dir.path())) return;
+    // The game opens its files by bare name.
+    fs::create_directories(dir);
+    fs::current_path(dir);
+    if (!skinned::CopyShaders(dir)) return;
     skinned::ModelSpec spec;
     spec.bones = 40;
     spec.rings = 51;
@@ -99,6 +105,9 @@ struct Scene {
     software.ReleaseAll();
     if (device) device->Release();
     if (d3d) d3d->Release();
+    std::error_code ec;
+    fs::current_path(fs::temp_directory_path(), ec);
+    fs::remove_all(dir, ec);
   }
 
   // One frame of the draw pass for the characters of mesh m.

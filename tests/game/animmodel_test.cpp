@@ -9,7 +9,7 @@
 #include "lib/canimmodel.h"
 #include "platform/d3d9_test_device.h"
 #include "support/skinned_model.h"
-#include "support/temp_dir.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
@@ -17,8 +17,8 @@ class AnimModelTest : public d3d9test::DeviceTest {
  protected:
   void SetUp() override {
     DeviceTest::SetUp();
-    dir_ = std::make_unique<TempDir>("animmodel_test");
-    ASSERT_TRUE(skinned::CopyShaders(dir_->path()));
+    dir_ = std::make_unique<ScratchDir>("animmodel_test");
+    ASSERT_TRUE(skinned::CopyShaders(dir_->Root()));
     skinned::ModelSpec spec;
     skinned::WriteCharacter("chara.x", spec);
     spec.animation = false;
@@ -47,7 +47,7 @@ class AnimModelTest : public d3d9test::DeviceTest {
 
   CSkinMesh mesh_;
   CAnimModel a_, b_;
-  std::unique_ptr<TempDir> dir_;
+  std::unique_ptr<ScratchDir> dir_;
 };
 
 TEST_F(AnimModelTest, AttachingClonesTheControllerWithEveryTrackOffAndSharedSets) {

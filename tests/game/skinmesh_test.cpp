@@ -15,7 +15,7 @@
 #include "lib/cskinmesh.h"
 #include "platform/d3d9_test_device.h"
 #include "support/skinned_model.h"
-#include "support/temp_dir.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
@@ -38,8 +38,8 @@ class SkinMeshTest : public d3d9test::DeviceTest {
  protected:
   void SetUp() override {
     DeviceTest::SetUp();
-    dir_ = std::make_unique<TempDir>("skinmesh_test");
-    ASSERT_TRUE(skinned::CopyShaders(dir_->path()));
+    dir_ = std::make_unique<ScratchDir>("skinmesh_test");
+    ASSERT_TRUE(skinned::CopyShaders(dir_->Root()));
     skinned::WriteCharacter("chara.x", skinned::ModelSpec{});
     ASSERT_EQ(device_->BeginScene(), D3D_OK);
   }
@@ -67,7 +67,7 @@ class SkinMeshTest : public d3d9test::DeviceTest {
   }
 
   CSkinMesh mesh_;
-  std::unique_ptr<TempDir> dir_;
+  std::unique_ptr<ScratchDir> dir_;
 };
 
 TEST_F(SkinMeshTest, LoadsTheTreeControllerEffectAndShadersAndReloadsWithoutLeaking) {

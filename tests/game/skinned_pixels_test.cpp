@@ -10,7 +10,7 @@
 #include "lib/canimmodel.h"
 #include "platform/gl_test_device.h"
 #include "support/skinned_model.h"
-#include "support/temp_dir.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
@@ -19,8 +19,8 @@ class SkinnedPixels : public gltest::GlDeviceTest {
   void SetUp() override {
     GlDeviceTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    dir_ = std::make_unique<TempDir>("skinned_pixels");
-    ASSERT_TRUE(skinned::CopyShaders(dir_->path()));
+    dir_ = std::make_unique<ScratchDir>("skinned_pixels");
+    ASSERT_TRUE(skinned::CopyShaders(dir_->Root()));
     skinned::ModelSpec spec;
     spec.rings = 9;
     spec.sides = 16;
@@ -86,7 +86,7 @@ class SkinnedPixels : public gltest::GlDeviceTest {
   CAnimModel model_;
   D3DXVECTOR3 light_;
   D3DXMATRIX view_, proj_;
-  std::unique_ptr<TempDir> dir_;
+  std::unique_ptr<ScratchDir> dir_;
 };
 
 TEST_F(SkinnedPixels, EveryMethodDrawsTheProcessorsPicture) {

@@ -10,7 +10,7 @@
 #include "d3d9/device.h"
 #include "d3d9_test_device.h"
 #include "support/skinned_model.h"
-#include "support/temp_dir.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
@@ -18,8 +18,8 @@ class EffectTest : public d3d9test::DeviceTest {
  protected:
   void SetUp() override {
     DeviceTest::SetUp();
-    dir_ = std::make_unique<TempDir>("effect_test");
-    ASSERT_TRUE(skinned::CopyShaders(dir_->path()));
+    dir_ = std::make_unique<ScratchDir>("effect_test");
+    ASSERT_TRUE(skinned::CopyShaders(dir_->Root()));
   }
   void TearDown() override {
     if (effect_) effect_->Release();
@@ -38,7 +38,7 @@ class EffectTest : public d3d9test::DeviceTest {
   }
 
   ID3DXEffect* effect_ = nullptr;
-  std::unique_ptr<TempDir> dir_;
+  std::unique_ptr<ScratchDir> dir_;
 };
 
 TEST_F(EffectTest, TheDataTreesEffectLoadsByItsWindowsNameWithItsDefaults) {
