@@ -42,15 +42,15 @@ class CLaser : public CRibbonTrail {
   LaserProc m_pfnUpdate = nullptr;
   int m_bHoming = 0;  // 1 while a homing laser may still turn to its target
   float m_fHitRadius = 0.0f;
-  int m_nTeam = 0;  // 0 the player's side
-  int m_nCount = 0;  // frames lived
+  int m_nTeam = 0;        // 0 the player's side
+  int m_nCount = 0;       // frames lived
   float m_fWidth = 0.0f;  // half-width of the band; shrinks at the end of life
   float m_fSpeed = 0.0f;  // along the laser's own z axis, per frame
   float m_fAccel = 0.0f;
   float m_fMaxSpeed = 0.0f;  // a limit, or for some procedures the speed to slow to
-  D3DCOLOR m_dwColor = 0;     // handed to the trail's draw, which ignores it
-  int m_bHitCheck = 0;        // tested against the characters while nonzero
-  int m_nBlend = 0;           // 0 alpha, 1 additive, other values not drawn
-  int m_bChase = 0;           // always 0; nothing acts on it
-  float m_fTurn = 0.0f;       // degrees per frame
+  D3DCOLOR m_dwColor = 0;    // handed to the trail's draw, which ignores it
+  int m_bHitCheck = 0;       // tested against the characters while nonzero
+  int m_nBlend = 0;          // 0 alpha, 1 additive, other values not drawn
+  int m_bChase = 0;          // always 0; nothing acts on it
+  float m_fTurn = 0.0f;      // degrees per frame
 };

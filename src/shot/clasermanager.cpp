@@ -136,8 +136,8 @@ void CLaserManager::Draw(CLaserList* pList) {
     D3DXVECTOR3 vScreen;
     g_Direct3D.WorldToScreen(&vScreen, &p->m_matWorld, &p->m_pOwner->m_matView, &p->m_pOwner->m_matProj);
     const D3DXVECTOR2 vExtent = p->GetExtent();
-    if (vScreen.x > kScreenWidth + vExtent.x || vScreen.x < -vExtent.x || vScreen.y > kScreenHeight + vExtent.y ||
-        vScreen.y < -vExtent.y) {
+    if (vScreen.x > kScreenWidth + vExtent.x || vScreen.x < -vExtent.x ||
+        vScreen.y > kScreenHeight + vExtent.y || vScreen.y < -vExtent.y) {
       continue;
     }
     if (p->m_nBlend == 0) {

@@ -66,12 +66,12 @@ class CRibbonTrail : public CObject3D {
   IDirect3DTexture9* m_pTexture;  // an entry of a texture table, not owned
   CTrailPointList m_Points;       // newest first
   int m_nMaxPoint;
-  float m_fU0;  // u of the band's first edge
-  float m_fU1;  // u of its second edge
-  float m_fU2;  // not read by the draw
-  float m_fV0;  // v scale of the first edge
-  float m_fV1;  // v scale of the second edge
-  float m_fV2;  // not read by the draw
+  float m_fU0;            // u of the band's first edge
+  float m_fU1;            // u of its second edge
+  float m_fU2;            // not read by the draw
+  float m_fV0;            // v scale of the first edge
+  float m_fV1;            // v scale of the second edge
+  float m_fV2;            // not read by the draw
   D3DXVECTOR2 m_vExtent;  // screen margin of the laser pass's culling
   int m_nLifeTime;        // frames, read by the laser procedures
   int m_nPoint;           // points held

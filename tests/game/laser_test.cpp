@@ -160,7 +160,8 @@ TEST(LaserArena, OutsideIsStrictlyFartherThan100FromTheOrigin) {
   struct Case {
     float x, y, z;
     int nOut;
-  } cases[] = {{100, 0, 0, 0}, {100.01f, 0, 0, 1}, {0, 0, -100.01f, 1}, {60, 0, 80, 0}, {0, 60, 80.01f, 1}, {0, 0, 0, 0}};
+  } cases[] = {{100, 0, 0, 0}, {100.01f, 0, 0, 1}, {0, 0, -100.01f, 1},
+               {60, 0, 80, 0}, {0, 60, 80.01f, 1}, {0, 0, 0, 0}};
   for (const Case& c : cases) {
     CLaser l;
     l.m_matWorld._41 = c.x;
@@ -200,10 +201,15 @@ TEST_F(LaserTest, DrawCullsByTheTrailsExtentAndBlendsPerLaser) {
     bool bDrawn;
     DWORD dwDest;
   } cases[] = {
-      {895, 300, 1, true, D3DBLEND_ONE},   {905, 300, 1, false, 0}, {-95, 300, 1, true, D3DBLEND_ONE},
-      {-105, 300, 1, false, 0},            {400, 695, 1, true, D3DBLEND_ONE},
-      {400, 705, 1, false, 0},             {400, -95, 0, true, D3DBLEND_INVSRCALPHA},
-      {400, -105, 0, false, 0},            {400, 300, 2, false, 0},
+      {895, 300, 1, true, D3DBLEND_ONE},
+      {905, 300, 1, false, 0},
+      {-95, 300, 1, true, D3DBLEND_ONE},
+      {-105, 300, 1, false, 0},
+      {400, 695, 1, true, D3DBLEND_ONE},
+      {400, 705, 1, false, 0},
+      {400, -95, 0, true, D3DBLEND_INVSRCALPHA},
+      {400, -105, 0, false, 0},
+      {400, 300, 2, false, 0},
       {400, 300, -1, false, 0},
   };
   for (const Case& c : cases) {
@@ -388,7 +394,8 @@ TEST_F(LaserTest, EachProcedureMovesSpeedsAddsAndEndsAsItsKindDoes) {
     EXPECT_NEAR(p->m_fSpeed, c.fSpeedAfter, 1e-6) << c.pszName;
     EXPECT_EQ(p->m_matWorld._42, c.bFlat ? 0.0f : 5.0f) << c.pszName;
     EXPECT_NEAR(p->m_matWorld._43, c.fSpeed, 1e-6) << c.pszName;  // moved by last frame's speed
-    for (int nFrame = 2; nFrame <= c.nLife; nFrame++) ASSERT_EQ(Step(p), 0) << c.pszName << " frame " << nFrame;
+    for (int nFrame = 2; nFrame <= c.nLife; nFrame++)
+      ASSERT_EQ(Step(p), 0) << c.pszName << " frame " << nFrame;
     EXPECT_EQ(p->m_nPoint, c.nLife) << c.pszName;
     EXPECT_EQ(Step(p), 1) << c.pszName;
     EXPECT_EQ(p->m_nPoint, c.nLife) << c.pszName;
@@ -436,7 +443,8 @@ class HandLaserTest : public LaserTest {
     saved_ = g_App.m_ppTexture;
     g_App.m_ppTexture = new IDirect3DTexture9*[TEXTURE_TABLE_SIZE]();
     for (int n : {7, 8, 9, 10, 40}) {
-      ASSERT_EQ(device_->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &g_App.m_ppTexture[n], nullptr),
+      ASSERT_EQ(device_->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &g_App.m_ppTexture[n],
+                                       nullptr),
                 D3D_OK);
     }
     g_App.m_nFrame = 0;
@@ -471,8 +479,10 @@ TEST_F(HandLaserTest, HandRibbonsFollowTheirHandBoneEveryFrameAndNeverEnd) {
     CBattleChara* pChara;
     float fHandX;
   } cases[] = {
-      {HandRibbonRight, &player_, 4}, {HandRibbonLeft, &player_, 6},
-      {EnemyHandRibbonRight, &enemy_, -6}, {EnemyHandRibbonLeft, &enemy_, -4},
+      {HandRibbonRight, &player_, 4},
+      {HandRibbonLeft, &player_, 6},
+      {EnemyHandRibbonRight, &enemy_, -6},
+      {EnemyHandRibbonLeft, &enemy_, -4},
   };
   for (const Case& c : cases) {
     CLaser* p = Make('R', c.pfn);
@@ -532,9 +542,11 @@ TEST_F(HandLaserTest, AHomingLaserLeavesTheRightHandTowardItsRandomPoint) {
   g_Keyboard.m_byKey[DIK_F] = 0x80;
   srand(11);
   const int nTexture = rand() % 4;
-  const float ax = (float)(rand() % 1001 - 500), ay = (float)(rand() % 1001 - 500), az = (float)(rand() % 1001 - 500);
+  const float ax = (float)(rand() % 1001 - 500), ay = (float)(rand() % 1001 - 500),
+              az = (float)(rand() % 1001 - 500);
   const float fTurn = rand() / 32768.0f * 0.3f + 0.2f;
-  const float sx = (float)(rand() % 101 - 50), sy = (float)(rand() % 101 - 50), sz = (float)(rand() % 101 - 50);
+  const float sx = (float)(rand() % 101 - 50), sy = (float)(rand() % 101 - 50),
+              sz = (float)(rand() % 101 - 50);
   srand(11);
   manager_.FireHomingLasers(&list_, &bullets_, nullptr, &g_GameState);
   // Made first, so last in the list.

@@ -132,7 +132,8 @@ TEST_F(RibbonPixels, SeenFromAboveTheBandStillTurnsItsFaceUp) {
   EXPECT_GT(Grey(p, Project(D3DXVECTOR3(0, kHeight, 0.8f * kWidth))), 100);
   EXPECT_GT(Grey(p, Project(D3DXVECTOR3(0, kHeight, -0.8f * kWidth))), 100);
   EXPECT_EQ(Grey(p, Project(D3DXVECTOR3(0, kHeight, 1.3f * kWidth))), 0);
-  EXPECT_GT(Grey(p, Project(D3DXVECTOR3(2.9f, kHeight, 0))), Grey(p, Project(D3DXVECTOR3(-2.9f, kHeight, 0))));
+  EXPECT_GT(Grey(p, Project(D3DXVECTOR3(2.9f, kHeight, 0))),
+            Grey(p, Project(D3DXVECTOR3(-2.9f, kHeight, 0))));
 }
 
 }  // namespace

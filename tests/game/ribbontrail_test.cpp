@@ -33,7 +33,8 @@ void Fill(CRibbonTrail& t, int nCount, D3DXVECTOR3 (*pfnPath)(int)) {
 
 std::vector<D3DXVECTOR3> Positions(CRibbonTrail& t) {
   std::vector<D3DXVECTOR3> out;
-  for (CTrailPoint* p = t.m_Points.m_pHead->m_pNext; p != t.m_Points.m_pTail; p = p->m_pNext) out.push_back(p->m_vPos);
+  for (CTrailPoint* p = t.m_Points.m_pHead->m_pNext; p != t.m_Points.m_pTail; p = p->m_pNext)
+    out.push_back(p->m_vPos);
   return out;
 }
 
