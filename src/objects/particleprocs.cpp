@@ -38,7 +38,9 @@ void SetPosition(D3DXMATRIX* m, const D3DXVECTOR3& v) {
   m->_42 = v.y;
   m->_43 = v.z;
 }
-D3DXVECTOR3 LastPosition(const CParticle* p) { return D3DXVECTOR3(p->m_matOld._41, p->m_matOld._42, p->m_matOld._43); }
+D3DXVECTOR3 LastPosition(const CParticle* p) {
+  return D3DXVECTOR3(p->m_matOld._41, p->m_matOld._42, p->m_matOld._43);
+}
 
 // Just before the eye, facing the look-at point, at m_vMove in the turned
 // axes: the same place on the screen in every frame.

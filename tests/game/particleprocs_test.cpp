@@ -220,8 +220,8 @@ TEST_F(ParticleProcTest, BannerOpensHoldsAndClosesOnItsFramesThenStartsTheFight)
   struct Step {
     int nFrame;
     float fLength;
-  } steps[] = {{1, 0},      {30, 0},      {31, 0.004f},  {45, 0.06f},  {59, 0.116f},
-               {60, 0.12f}, {160, 0.12f}, {161, 0.11f},  {166, 0.06f}, {171, 0.01f}};
+  } steps[] = {{1, 0},      {30, 0},      {31, 0.004f}, {45, 0.06f},  {59, 0.116f},
+               {60, 0.12f}, {160, 0.12f}, {161, 0.11f}, {166, 0.06f}, {171, 0.01f}};
   size_t nNext = 0;
   for (int nFrame = 1; nFrame <= 171; nFrame++) {
     Frame(PGROUP_BANNER);
@@ -387,8 +387,7 @@ TEST_F(ParticleProcTest, TypeCardsRestAtHomeAndStepAsideInTheLaterChoices) {
     // Back home: A in steps of 1, B of 0.5, exactly there at the end.
     state_.SetMode(MODE_SELECT_TYPE);
     Frame();
-    EXPECT_NEAR(Distance(p->m_matWorld, D3DXVECTOR3(12, 0, -21)),
-                pfn == TypeCardA ? 1.0f : 0.5f, 1e-5f);
+    EXPECT_NEAR(Distance(p->m_matWorld, D3DXVECTOR3(12, 0, -21)), pfn == TypeCardA ? 1.0f : 0.5f, 1e-5f);
     for (int i = 0; i < 20; i++) Frame();
     EXPECT_EQ(Position(p->m_matWorld), D3DXVECTOR3(8, 0, -26));
     list_.Delete(p);
