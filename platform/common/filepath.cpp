@@ -1,5 +1,7 @@
 #include "common/filepath.h"
 
+#include "common/digest.h"
+
 #include <dirent.h>
 #include <strings.h>
 #include <sys/stat.h>
@@ -63,7 +65,10 @@ std::string ResolvePath(const char* windowsName) {
     std::string candidate = Join(dir, part);
     if (!Exists(candidate)) {
       std::string found;
-      if (part == "." || part == ".." || !FindFolded(dir, part, &found)) return plain;
+      if (part == "." || part == ".." || !FindFolded(dir, part, &found)) {
+        NoteMissingName(windowsName);
+        return plain;
+      }
       candidate = Join(dir, found);
     }
     resolved = candidate;

@@ -84,6 +84,11 @@ Switches Parse() {
       at = comma + 1;
     }
   }
+  if (const char* v = std::getenv("WINGFALL_DIGEST"); v && *v) {
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(v, ec);
+    s.digestFile = ec ? std::string(v) : absolute.string();
+  }
   return s;
 }
 
@@ -98,6 +103,11 @@ const Switches& GetSwitches() {
   auto& c = Current();
   if (!c) c = Parse();
   return *c;
+}
+
+const Switches* SwitchesIfParsed() {
+  const auto& c = Current();
+  return c ? &*c : nullptr;
 }
 
 void SetSwitchesForTest(const Switches& s) { Current() = s; }
