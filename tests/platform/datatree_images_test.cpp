@@ -1,6 +1,7 @@
 // The data tree's images as D3DX loads them: every file opens, at sizes
 // that D3DX keeps (powers of two, so the layouts' texel rectangles stay
-// where they are drawn), and the rectangles the game cuts hold something.
+// where they are drawn), and the rectangles the game cuts hold something;
+// and the whole tree stays small.
 #include <gtest/gtest.h>
 
 #include <d3dx9.h>
@@ -76,6 +77,14 @@ TEST_F(TreeImages, EveryImageLoadsAtAPowerOfTwoSize) {
     if (t) t->Release();
   }
   EXPECT_GE(count, 100);
+}
+
+TEST(Tree, StaysWithinTwentyMegabytes) {
+  std::uintmax_t bytes = 0;
+  for (const auto& e : fs::recursive_directory_iterator(DATA_TREE_DIR)) {
+    if (e.is_regular_file()) bytes += e.file_size();
+  }
+  EXPECT_LE(bytes, 20u << 20);
 }
 
 TEST_F(TreeImages, ImagesHaveTheSizesTheScreensCut) {

@@ -95,11 +95,21 @@ void SetArm(Pose& p, Side s, const Vec3& shoulder, const Vec3& elbow, const Vec3
   p.rot[base + 2] = Mirror(hand, s);
 }
 
+void SetArms(Pose& p, const Vec3& shoulder, const Vec3& elbow, const Vec3& hand = {}) {
+  SetArm(p, kRight, shoulder, elbow, hand);
+  SetArm(p, kLeft, shoulder, elbow, hand);
+}
+
 void SetLeg(Pose& p, Side s, const Vec3& hip, const Vec3& knee, const Vec3& foot = {}) {
   const int base = s == kRight ? kHipR : kHipL;
   p.rot[base] = Mirror(hip, s);
   p.rot[base + 1] = Mirror(knee, s);
   p.rot[base + 2] = Mirror(foot, s);
+}
+
+void SetLegs(Pose& p, const Vec3& hip, const Vec3& knee) {
+  SetLeg(p, kRight, hip, knee);
+  SetLeg(p, kLeft, hip, knee);
 }
 
 // Turns the wrist so that the hand's z axis (where shots leave and the
@@ -121,8 +131,7 @@ void LevelFeet(Pose& p) {
 
 Pose Stand() {
   Pose p;
-  SetArm(p, kRight, {0, 0, 6}, {-12, 0, 0});
-  SetArm(p, kLeft, {0, 0, 6}, {-12, 0, 0});
+  SetArms(p, {0, 0, 6}, {-12, 0, 0});
   AimHand(p, kRight, 25);
   AimHand(p, kLeft, 25);
   return p;
@@ -133,11 +142,9 @@ Pose Ready(float crouch = 0) {
   p.move[kHips] = {0, -0.08f - crouch, 0};
   p.rot[kSpine].x = 8;
   p.rot[kChest].x = 4;
-  SetLeg(p, kRight, {-15 - crouch * 60, 0, 6}, {30 + crouch * 120, 0, 0});
-  SetLeg(p, kLeft, {-15 - crouch * 60, 0, 6}, {30 + crouch * 120, 0, 0});
+  SetLegs(p, {-15 - crouch * 60, 0, 6}, {30 + crouch * 120, 0, 0});
   LevelFeet(p);
-  SetArm(p, kRight, {-35, 0, 12}, {-55, 0, 0});
-  SetArm(p, kLeft, {-35, 0, 12}, {-55, 0, 0});
+  SetArms(p, {-35, 0, 12}, {-55, 0, 0});
   AimHand(p, kRight, 0);
   AimHand(p, kLeft, 0);
   return p;
@@ -279,13 +286,11 @@ std::vector<Motion> BuildMotions() {
   }
   {  // 7: jump
     Pose crouch = Ready(0.25f), air = stand, land = Ready(0.2f);
-    SetArm(crouch, kRight, {40, 0, 10}, {-10, 0, 0});
-    SetArm(crouch, kLeft, {40, 0, 10}, {-10, 0, 0});
+    SetArms(crouch, {40, 0, 10}, {-10, 0, 0});
     air.move[kHips].y = 0.55f;
     SetLeg(air, kRight, {-45, 0, 5}, {80, 0, 0});
     SetLeg(air, kLeft, {-35, 0, 5}, {70, 0, 0});
-    SetArm(air, kRight, {-150, 0, 20}, {-10, 0, 0});
-    SetArm(air, kLeft, {-150, 0, 20}, {-10, 0, 0});
+    SetArms(air, {-150, 0, 20}, {-10, 0, 0});
     m.push_back(Loop("Jump", {{0, ready}, {0.25f, crouch}, {0.5f, air}, {0.85f, land}}, 1.2f));
   }
   {  // 8: hovering
@@ -293,8 +298,7 @@ std::vector<Motion> BuildMotions() {
     a.move[kHips].y = 0.3f;
     SetLeg(a, kRight, {-10, 0, 4}, {25, 0, 30});
     SetLeg(a, kLeft, {-4, 0, 4}, {35, 0, 30});
-    SetArm(a, kRight, {-10, 0, 50}, {-20, 0, 0});
-    SetArm(a, kLeft, {-10, 0, 50}, {-20, 0, 0});
+    SetArms(a, {-10, 0, 50}, {-20, 0, 0});
     b = a;
     b.move[kHips].y = 0.38f;
     m.push_back(Loop("Float", {{0, a}, {0.8f, b}}, 1.6f));
@@ -334,12 +338,10 @@ std::vector<Motion> BuildMotions() {
   {  // 13: crouching
     Pose a = stand;
     a.move[kHips].y = -0.42f;
-    SetLeg(a, kRight, {-85, 0, 12}, {130, 0, 0});
-    SetLeg(a, kLeft, {-85, 0, 12}, {130, 0, 0});
+    SetLegs(a, {-85, 0, 12}, {130, 0, 0});
     LevelFeet(a);
     a.rot[kSpine].x = 30;
-    SetArm(a, kRight, {-40, 0, 10}, {-20, 0, 0});
-    SetArm(a, kLeft, {-40, 0, 10}, {-20, 0, 0});
+    SetArms(a, {-40, 0, 10}, {-20, 0, 0});
     Pose b = a;
     b.rot[kChest].x = 4;
     m.push_back(Loop("Crouch", {{0, a}, {1.0f, b}}, 2.0f));
@@ -353,8 +355,7 @@ std::vector<Motion> BuildMotions() {
   }
   {  // 15: a full turn with the arms spread
     Pose a = stand;
-    SetArm(a, kRight, {0, 0, 80}, {0, 0, 0});
-    SetArm(a, kLeft, {0, 0, 80}, {0, 0, 0});
+    SetArms(a, {0, 0, 80}, {0, 0, 0});
     Pose b = a, c = a;
     b.rot[kRoot].y = 120;
     c.rot[kRoot].y = 240;
@@ -363,8 +364,7 @@ std::vector<Motion> BuildMotions() {
   {  // 16: casting, both arms overhead
     Pose a = stand;
     a.rot[kChest].x = -10;
-    SetArm(a, kRight, {-165, 0, 15}, {0, 0, 0});
-    SetArm(a, kLeft, {-165, 0, 15}, {0, 0, 0});
+    SetArms(a, {-165, 0, 15}, {0, 0, 0});
     Pose b = a;
     b.rot[kShoulderR].z = 30;
     b.rot[kShoulderL].z = -30;
@@ -400,12 +400,10 @@ std::vector<Motion> BuildMotions() {
   {  // 21: defeated: to the knees, then face down
     Pose kneel = stand;
     kneel.move[kHips].y = -0.43f;
-    SetLeg(kneel, kRight, {-5, 0, 6}, {90, 0, 0});
-    SetLeg(kneel, kLeft, {-5, 0, 6}, {90, 0, 0});
+    SetLegs(kneel, {-5, 0, 6}, {90, 0, 0});
     kneel.rot[kChest].x = 30;
     kneel.rot[kHead].x = 30;
-    SetArm(kneel, kRight, {20, 0, 10}, {-5, 0, 0});
-    SetArm(kneel, kLeft, {20, 0, 10}, {-5, 0, 0});
+    SetArms(kneel, {20, 0, 10}, {-5, 0, 0});
     m.push_back(Once("Defeat", {{0, Recoil(1)}, {0.3f, kneel}, {0.8f, Lying(true)}}, 60.0f));
   }
   {  // 22: first strike, a level sweep of the item from right to left
@@ -487,14 +485,12 @@ std::vector<Motion> BuildMotions() {
   }
   {  // 28: the special: gathering, then bursting open
     Pose gather = Ready(0.2f), burst = ready;
-    SetArm(gather, kRight, {-80, -35, 0}, {-70, 0, 0});
-    SetArm(gather, kLeft, {-80, -35, 0}, {-70, 0, 0});
+    SetArms(gather, {-80, -35, 0}, {-70, 0, 0});
     gather.rot[kHead].x = 20;
     burst.move[kHips].y = 0.05f;
     burst.rot[kChest].x = -20;
     burst.rot[kHead].x = -15;
-    SetArm(burst, kRight, {-20, 0, 130}, {0, 0, 0});
-    SetArm(burst, kLeft, {-20, 0, 130}, {0, 0, 0});
+    SetArms(burst, {-20, 0, 130}, {0, 0, 0});
     Pose high = burst;
     high.rot[kShoulderR].z = 140;
     high.rot[kShoulderL].z = -140;
@@ -503,8 +499,7 @@ std::vector<Motion> BuildMotions() {
   {  // 29: charging, hunched and trembling
     Pose a = Ready(0.1f);
     a.rot[kSpine].x = 35;
-    SetArm(a, kRight, {0, 0, 25}, {-100, 0, 0});
-    SetArm(a, kLeft, {0, 0, 25}, {-100, 0, 0});
+    SetArms(a, {0, 0, 25}, {-100, 0, 0});
     Pose b = a, c = a;
     b.move[kHips].x = 0.035f;
     b.rot[kChest].z = 4;
@@ -527,8 +522,7 @@ std::vector<Motion> BuildMotions() {
     SetArm(a, kLeft, {0, 0, 30}, {-80, 0, 20});
     Pose up = a, down = a;
     up.move[kHips].y = 0.15f;
-    SetLeg(up, kRight, {-20, 0, 4}, {40, 0, 0});
-    SetLeg(up, kLeft, {-20, 0, 4}, {40, 0, 0});
+    SetLegs(up, {-20, 0, 4}, {40, 0, 0});
     LevelFeet(up);
     down.move[kHips].y = -0.05f;
     m.push_back(Loop("Victory", {{0, a}, {0.4f, up}, {0.75f, down}}, 1.5f));

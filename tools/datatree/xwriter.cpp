@@ -207,35 +207,20 @@ Mat Scaling(const Vec3& s) {
   return m;
 }
 
-Mat RotationX(float degrees) {
+// A rotation in the plane of axes a and b, turning a toward b.
+Mat PlaneRotation(float degrees, int a, int b) {
   const float c = std::cos(degrees * kRadians), s = std::sin(degrees * kRadians);
   Mat m;
-  m.m[5] = c;
-  m.m[6] = s;
-  m.m[9] = -s;
-  m.m[10] = c;
+  m.m[a * 4 + a] = c;
+  m.m[a * 4 + b] = s;
+  m.m[b * 4 + a] = -s;
+  m.m[b * 4 + b] = c;
   return m;
 }
 
-Mat RotationY(float degrees) {
-  const float c = std::cos(degrees * kRadians), s = std::sin(degrees * kRadians);
-  Mat m;
-  m.m[0] = c;
-  m.m[2] = -s;
-  m.m[8] = s;
-  m.m[10] = c;
-  return m;
-}
-
-Mat RotationZ(float degrees) {
-  const float c = std::cos(degrees * kRadians), s = std::sin(degrees * kRadians);
-  Mat m;
-  m.m[0] = c;
-  m.m[1] = s;
-  m.m[4] = -s;
-  m.m[5] = c;
-  return m;
-}
+Mat RotationX(float degrees) { return PlaneRotation(degrees, 1, 2); }
+Mat RotationY(float degrees) { return PlaneRotation(degrees, 2, 0); }
+Mat RotationZ(float degrees) { return PlaneRotation(degrees, 0, 1); }
 
 Vec3 TransformPoint(const Vec3& v, const Mat& m) {
   return {v.x * m.m[0] + v.y * m.m[4] + v.z * m.m[8] + m.m[12], v.x * m.m[1] + v.y * m.m[5] + v.z * m.m[9] + m.m[13],
