@@ -25,8 +25,8 @@ fs::path CurrentDirectory() {
 // that runs in different directories write the same lines.
 const fs::path g_startDirectory = CurrentDirectory();
 
-// The switch's file, opened at the first line written (again when the
-// switch names another file, as tests do).
+// The switch's file, opened when first looked for; closed, or another one
+// opened, when the switch changes (as tests change it).
 std::FILE* Output() {
   static std::FILE* out = nullptr;
   static std::string openedFor;
@@ -44,10 +44,7 @@ std::FILE* Output() {
   return out;
 }
 
-bool Enabled() {
-  const Switches* s = SwitchesIfParsed();
-  return s && !s->digestFile.empty();
-}
+bool Enabled() { return Output() != nullptr; }
 
 void Write(const std::string& text) {
   std::FILE* out = Output();

@@ -42,7 +42,7 @@ std::string Join(const std::string& dir, const std::string& part) {
 
 }  // namespace
 
-std::string ResolvePath(const char* windowsName) {
+std::string ResolvePath(const char* windowsName, bool noteMissing) {
   if (windowsName == nullptr) return std::string();
   std::string plain(windowsName);
   std::replace(plain.begin(), plain.end(), '\\', '/');
@@ -66,7 +66,7 @@ std::string ResolvePath(const char* windowsName) {
     if (!Exists(candidate)) {
       std::string found;
       if (part == "." || part == ".." || !FindFolded(dir, part, &found)) {
-        NoteMissingName(windowsName);
+        if (noteMissing) NoteMissingName(windowsName);
         return plain;
       }
       candidate = Join(dir, found);
