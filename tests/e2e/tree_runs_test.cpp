@@ -66,16 +66,13 @@ struct GameRun {
 
 // Starts the game in `dir` with the switches given (besides those every run
 // has) and waits for it; the start question is answered with "window".
-GameRun RunGame(const fs::path& dir, const std::map<std::string, std::string>& switches, const fs::path& scratch) {
+GameRun RunGame(const fs::path& dir, const std::map<std::string, std::string>& switches,
+                const fs::path& scratch) {
   const fs::path digest = scratch / "digest.txt";
-  std::map<std::string, std::string> env = {{"WINGFALL_ANSWER", "window"},
-                                            {"WINGFALL_DEVICE", "null"},
-                                            {"WINGFALL_SIM_CLOCK", "100000"},
-                                            {"WINGFALL_END_FRAME", "3000"},
-                                            {"WINGFALL_AUDIO", "none"},
-                                            {"WINGFALL_DIGEST", digest.string()},
-                                            {"SDL_VIDEODRIVER", "offscreen"},
-                                            {"SDL_AUDIODRIVER", "dummy"}};
+  std::map<std::string, std::string> env = {
+      {"WINGFALL_ANSWER", "window"},    {"WINGFALL_DEVICE", "null"}, {"WINGFALL_SIM_CLOCK", "100000"},
+      {"WINGFALL_END_FRAME", "3000"},   {"WINGFALL_AUDIO", "none"},  {"WINGFALL_DIGEST", digest.string()},
+      {"SDL_VIDEODRIVER", "offscreen"}, {"SDL_AUDIODRIVER", "dummy"}};
   for (const auto& [k, v] : switches) env[k] = v;
   std::vector<std::string> strings;
   for (char** e = environ; *e; ++e) {
@@ -99,7 +96,8 @@ GameRun RunGame(const fs::path& dir, const std::map<std::string, std::string>& s
   }
   GameRun r;
   int status = 0;
-  if (pid > 0 && waitpid(pid, &status, 0) == pid) r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  if (pid > 0 && waitpid(pid, &status, 0) == pid)
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   std::istringstream lines(ReadFile(digest));
   for (std::string line; std::getline(lines, line);) r.digest.push_back(line);
   if (r.exitCode != 0) ADD_FAILURE() << "the game ended with " << r.exitCode << ":\n" << ReadFile(log);
@@ -139,8 +137,8 @@ TEST(TreeRuns, EveryScenePlaysAndFindsEveryFileItAsksFor) {
   const GameRun r = RunGame(DATA_TREE_DIR, Keys("scenes.keys"), scratch.path());
   EXPECT_EQ(r.exitCode, 0);
   const std::vector<std::string> steps = Steps(r);
-  for (const char* step : {"TitleInit", "TitleMain", "SettingMain", "BattleMain", "BattleExit", "TitleInitMenu",
-                           "TestMain"}) {
+  for (const char* step :
+       {"TitleInit", "TitleMain", "SettingMain", "BattleMain", "BattleExit", "TitleInitMenu", "TestMain"}) {
     EXPECT_TRUE(Contains(steps, step)) << step;
   }
   EXPECT_TRUE(QuitFromTheMenu(r));
@@ -160,10 +158,12 @@ TEST(TreeRuns, ASecondRunOfTheSameKeysWritesTheSameDigest) {
   ASSERT_NE(at, std::string::npos);
   keys.erase(at, std::strlen("380 down RIGHT\n381 up RIGHT\n"));
   WriteFile(c.path() / "changed.keys", keys);
-  const GameRun changed = RunGame(DATA_TREE_DIR, {{"WINGFALL_KEYS", (c.path() / "changed.keys").string()}}, c.path());
+  const GameRun changed =
+      RunGame(DATA_TREE_DIR, {{"WINGFALL_KEYS", (c.path() / "changed.keys").string()}}, c.path());
   ASSERT_EQ(changed.digest.size(), first.digest.size());
   std::size_t firstDifference = 0;
-  while (firstDifference < first.digest.size() && first.digest[firstDifference] == changed.digest[firstDifference]) {
+  while (firstDifference < first.digest.size() &&
+         first.digest[firstDifference] == changed.digest[firstDifference]) {
     ++firstDifference;
   }
   ASSERT_LT(firstDifference, first.digest.size());
@@ -241,9 +241,9 @@ TEST_P(DamagedTree, ThePlayGoesOnToTheEnd) {
 
 std::vector<Damage> Damages() {
   std::vector<Damage> out;
-  for (const char* f : {"system/SE/Decide.wav", "system/BGM/se-048.ogg", "system/img/ollwindow/ollwindow_002.png",
-                        "system/img/Chara/Chara_01.bmp", "Chara2.x", "system/x/Ring.x", "system/Text/Avg_11.txt",
-                        "Skinned.fx", "skinmesh2.vsh"}) {
+  for (const char* f : {"system/SE/Decide.wav", "system/BGM/se-048.ogg",
+                        "system/img/ollwindow/ollwindow_002.png", "system/img/Chara/Chara_01.bmp", "Chara2.x",
+                        "system/x/Ring.x", "system/Text/Avg_11.txt", "Skinned.fx", "skinmesh2.vsh"}) {
     for (Damage::Kind k : {Damage::kMissing, Damage::kHalf, Damage::kNoise}) out.push_back({f, k});
   }
   return out;

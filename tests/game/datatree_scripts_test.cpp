@@ -31,8 +31,8 @@ bool DecodesAsCp932(const std::string& bytes) {
 }
 
 TEST(TreeScripts, EachScriptUsesTheWholeFormatInCp932) {
-  for (const char* name : {"Avg_00.txt", "Avg_01.txt", "Avg_02.txt", "Avg_03.txt", "Avg_11.txt", "Avg_12.txt",
-                           "Avg_13.txt"}) {
+  for (const char* name :
+       {"Avg_00.txt", "Avg_01.txt", "Avg_02.txt", "Avg_03.txt", "Avg_11.txt", "Avg_12.txt", "Avg_13.txt"}) {
     SCOPED_TRACE(name);
     const std::string s = Read(fixture::TreePath(std::string("system/Text/") + name));
     ASSERT_FALSE(s.empty());

@@ -339,9 +339,9 @@ TEST_F(SoundManager, StartUpLoadsFillTheEffectAndMusicSlots) {
 }
 
 // The data tree's effects, slot by slot.
-const char* const kTreeEffects[20] = {"Decide.wav", "Cancel.wav", "oto036.wav", "Shot1.wav",   "Shot2.wav",
-                                      "Shot3.wav",  "Shot4.wav",  "Shot5.wav",  "Shot6.wav",   "Shot7.wav",
-                                      "Hit1.wav",   "Hit2.wav",   "Hit3.wav",   "Bomb1.wav",   "Bomb2.wav",
+const char* const kTreeEffects[20] = {"Decide.wav", "Cancel.wav", "oto036.wav",  "Shot1.wav",   "Shot2.wav",
+                                      "Shot3.wav",  "Shot4.wav",  "Shot5.wav",   "Shot6.wav",   "Shot7.wav",
+                                      "Hit1.wav",   "Hit2.wav",   "Hit3.wav",    "Bomb1.wav",   "Bomb2.wav",
                                       "Bomb3.wav",  "Bomb4.wav",  "Damage1.wav", "Warning.wav", "Wing.wav"};
 
 TEST_F(SoundManager, TreeEffectsOpenAsMonoPcmAndLastAsLongAsTheirKind) {

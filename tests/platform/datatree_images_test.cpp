@@ -25,9 +25,9 @@ class TreeImages : public d3d9test::DeviceTest {
   // The texels of a tree image, A8R8G8B8, top row first.
   std::vector<D3DCOLOR> Texels(const std::string& rel, UINT* w, UINT* h) {
     IDirect3DTexture9* t = nullptr;
-    EXPECT_EQ(D3DXCreateTextureFromFileExA(device_, fixture::TreePath(rel).c_str(), D3DX_DEFAULT, D3DX_DEFAULT, 1, 0,
-                                           D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, D3DX_FILTER_NONE, D3DX_FILTER_NONE, 0,
-                                           nullptr, nullptr, &t),
+    EXPECT_EQ(D3DXCreateTextureFromFileExA(device_, fixture::TreePath(rel).c_str(), D3DX_DEFAULT,
+                                           D3DX_DEFAULT, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED,
+                                           D3DX_FILTER_NONE, D3DX_FILTER_NONE, 0, nullptr, nullptr, &t),
               D3D_OK)
         << rel;
     std::vector<D3DCOLOR> out;
@@ -39,7 +39,8 @@ class TreeImages : public d3d9test::DeviceTest {
     D3DLOCKED_RECT lr{};
     if (t->LockRect(0, &lr, nullptr, D3DLOCK_READONLY) == D3D_OK) {
       for (UINT y = 0; y < d.Height; ++y) {
-        const auto* row = reinterpret_cast<const D3DCOLOR*>(static_cast<const BYTE*>(lr.pBits) + y * lr.Pitch);
+        const auto* row =
+            reinterpret_cast<const D3DCOLOR*>(static_cast<const BYTE*>(lr.pBits) + y * lr.Pitch);
         out.insert(out.end(), row, row + d.Width);
       }
       t->UnlockRect(0);
@@ -122,9 +123,10 @@ TEST_F(TreeImages, TheMenuAtlasHoldsEveryRectangleTheLayoutsCut) {
   const auto px = Texels("system/img/ollwindow/ollwindow_003.png", &w, &h);
   ASSERT_EQ(px.size(), 512u * 512u);
   // Menu items, cursor bar, captions and the menu strip.
-  const int rects[][4] = {{192, 384, 336, 416}, {192, 416, 318, 448}, {192, 448, 318, 480}, {192, 480, 318, 512},
-                          {0, 336, 152, 340},   {0, 384, 128, 400},   {0, 400, 128, 416},   {0, 416, 128, 432},
-                          {0, 432, 128, 448},   {0, 480, 192, 512}};
+  const int rects[][4] = {{192, 384, 336, 416}, {192, 416, 318, 448}, {192, 448, 318, 480},
+                          {192, 480, 318, 512}, {0, 336, 152, 340},   {0, 384, 128, 400},
+                          {0, 400, 128, 416},   {0, 416, 128, 432},   {0, 432, 128, 448},
+                          {0, 480, 192, 512}};
   for (const auto& r : rects) EXPECT_GT(Inked(px, w, r[0], r[1], r[2], r[3]), 20) << r[0] << "," << r[1];
   // The damage digits: ten different glyphs where the digit rows cut them.
   std::set<std::vector<D3DCOLOR>> digits;
@@ -138,16 +140,18 @@ TEST_F(TreeImages, TheMenuAtlasHoldsEveryRectangleTheLayoutsCut) {
   EXPECT_EQ(digits.size(), 10u);
   // The frames-per-second digits, 32 wide in the rows at 32 and at 64.
   for (int top : {32, 64}) {
-    for (int d = 0; d < 10; ++d) EXPECT_GT(Inked(px, w, 32 * d, top, 32 * d + 32, top + 32), 10) << top << " " << d;
+    for (int d = 0; d < 10; ++d)
+      EXPECT_GT(Inked(px, w, 32 * d, top, 32 * d + 32, top + 32), 10) << top << " " << d;
   }
 }
 
 TEST_F(TreeImages, AdditiveImagesAreDarkOrClearOutsideTheirShape) {
   // Shots and effects are drawn additively: a BMP (no alpha) must be black
   // at its edges and a PNG clear there, so that only the shape lights up.
-  const char* files[] = {"system/img/Bullet/01_0665.png", "system/img/Bullet/06_0198.bmp", "system/img/beam2.bmp",
-                         "system/img/effect/effect_0014.bmp", "system/img/effect/Bomb2.png",
-                         "system/img/Magic_01.png", "system/img/effect/m_circle4.png"};
+  const char* files[] = {"system/img/Bullet/01_0665.png",  "system/img/Bullet/06_0198.bmp",
+                         "system/img/beam2.bmp",           "system/img/effect/effect_0014.bmp",
+                         "system/img/effect/Bomb2.png",    "system/img/Magic_01.png",
+                         "system/img/effect/m_circle4.png"};
   for (const char* f : files) {
     UINT w = 0, h = 0;
     const auto px = Texels(f, &w, &h);

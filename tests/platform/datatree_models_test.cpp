@@ -35,8 +35,8 @@ class KeepingAllocator : public ID3DXAllocateHierarchy {
     return S_OK;
   }
   HRESULT CreateMeshContainer(LPCSTR Name, const D3DXMESHDATA* pMeshData, const D3DXMATERIAL* pMaterials,
-                              const D3DXEFFECTINSTANCE*, DWORD NumMaterials, const DWORD*, LPD3DXSKININFO pSkinInfo,
-                              LPD3DXMESHCONTAINER* ppNewMeshContainer) override {
+                              const D3DXEFFECTINSTANCE*, DWORD NumMaterials, const DWORD*,
+                              LPD3DXSKININFO pSkinInfo, LPD3DXMESHCONTAINER* ppNewMeshContainer) override {
     auto* c = new D3DXMESHCONTAINER{};
     c->Name = CopyName(Name);
     c->MeshData = *pMeshData;
@@ -85,8 +85,8 @@ class TreeCharacter : public d3d9test::DeviceTest, public ::testing::WithParamIn
  protected:
   void SetUp() override {
     d3d9test::DeviceTest::SetUp();
-    ASSERT_EQ(D3DXLoadMeshHierarchyFromXA(fixture::TreePath(GetParam()).c_str(), D3DXMESH_MANAGED, device_, &alloc_,
-                                          nullptr, &root_, &controller_),
+    ASSERT_EQ(D3DXLoadMeshHierarchyFromXA(fixture::TreePath(GetParam()).c_str(), D3DXMESH_MANAGED, device_,
+                                          &alloc_, nullptr, &root_, &controller_),
               D3D_OK);
     ASSERT_NE(root_, nullptr);
     ASSERT_NE(controller_, nullptr);
@@ -157,14 +157,16 @@ TEST_P(TreeCharacter, HasTheHandBonesOneSkinnedBodyAndItsTexture) {
   // Within the palette of the shader paths, and every bone names a frame.
   EXPECT_LE(body->pSkinInfo->GetNumBones(), 26u);
   for (DWORD b = 0; b < body->pSkinInfo->GetNumBones(); ++b) {
-    EXPECT_NE(D3DXFrameFind(root_, body->pSkinInfo->GetBoneName(b)), nullptr) << body->pSkinInfo->GetBoneName(b);
+    EXPECT_NE(D3DXFrameFind(root_, body->pSkinInfo->GetBoneName(b)), nullptr)
+        << body->pSkinInfo->GetBoneName(b);
   }
   DWORD influences = 0;
   ASSERT_EQ(body->pSkinInfo->GetMaxVertexInfluences(&influences), D3D_OK);
   EXPECT_LE(influences, 2u);
   ASSERT_EQ(alloc_.textures.size(), 1u);
   IDirect3DTexture9* texture = nullptr;
-  EXPECT_EQ(D3DXCreateTextureFromFileA(device_, fixture::TreePath(alloc_.textures[0]).c_str(), &texture), D3D_OK);
+  EXPECT_EQ(D3DXCreateTextureFromFileA(device_, fixture::TreePath(alloc_.textures[0]).c_str(), &texture),
+            D3D_OK);
   if (texture) texture->Release();
   D3DXVECTOR3 centre;
   float radius = 0;
@@ -176,8 +178,8 @@ TEST_P(TreeCharacter, HasTheHandBonesOneSkinnedBodyAndItsTexture) {
 TEST_P(TreeCharacter, SetsComeInTheOrderTheGamePlaysThem) {
   ASSERT_GE(controller_->GetNumAnimationSets(), 33u);  // the setting pose is set 32
   const std::map<UINT, const char*> names = {
-      {kNeutral, "Neutral"}, {kReady, "Ready"},     {kKnockDown, "KnockDown"}, {kGetUp, "GetUp"},
-      {kAttack1, "Attack1"}, {kAttack2, "Attack2"}, {kAttack3, "Attack3"},     {kShoot, "Shoot"},
+      {kNeutral, "Neutral"}, {kReady, "Ready"},     {kKnockDown, "KnockDown"},    {kGetUp, "GetUp"},
+      {kAttack1, "Attack1"}, {kAttack2, "Attack2"}, {kAttack3, "Attack3"},        {kShoot, "Shoot"},
       {kSpecial, "Special"}, {kBarrage, "Barrage"}, {kSettingPose, "SettingPose"}};
   for (const auto& [index, name] : names) {
     ID3DXAnimationSet* set = nullptr;
@@ -196,7 +198,8 @@ TEST_P(TreeCharacter, EverySetMovesAndNoTwoAreAlike) {
     float moved = 0;
     for (double t : {0.1, 0.2, 0.3, 0.5, 0.75}) {
       const auto p = Pose(i, t);
-      for (const auto& [name, m] : p) moved = std::max(moved, Distance(At(p, name.c_str()), At(start, name.c_str())));
+      for (const auto& [name, m] : p)
+        moved = std::max(moved, Distance(At(p, name.c_str()), At(start, name.c_str())));
     }
     EXPECT_GT(moved, 0.02f) << "set " << i << " stands still";
     at.push_back(Pose(i, 0.3));
@@ -204,7 +207,8 @@ TEST_P(TreeCharacter, EverySetMovesAndNoTwoAreAlike) {
   for (UINT i = 0; i < n; ++i) {
     for (UINT j = i + 1; j < n; ++j) {
       float apart = 0;
-      for (const auto& [name, m] : at[i]) apart = std::max(apart, Distance(At(at[i], name.c_str()), At(at[j], name.c_str())));
+      for (const auto& [name, m] : at[i])
+        apart = std::max(apart, Distance(At(at[i], name.c_str()), At(at[j], name.c_str())));
       EXPECT_GT(apart, 0.02f) << "sets " << i << " and " << j << " look alike";
     }
   }
@@ -212,7 +216,7 @@ TEST_P(TreeCharacter, EverySetMovesAndNoTwoAreAlike) {
 
 TEST_P(TreeCharacter, MotionsShowWhatTheirIndicesMean) {
   const auto neutral = Pose(kNeutral, 0.5);
-  EXPECT_GT(At(neutral, "Head_Joint").y, 1.6f);  // standing
+  EXPECT_GT(At(neutral, "Head_Joint").y, 1.6f);                                         // standing
   EXPECT_LT(At(neutral, "HandEnd_Right_Joint").y, At(neutral, "Hips_Joint").y + 0.2f);  // arms down
 
   // Ready: knees bent, both hands aimed straight ahead (the opponent's
@@ -266,7 +270,9 @@ TEST_P(TreeCharacter, MotionsShowWhatTheirIndicesMean) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Tree, TreeCharacter, ::testing::Values("Chara2.x", "Chara3.x", "Enemy.x"),
-                         [](const auto& info) { return std::string(info.param).substr(0, std::strlen(info.param) - 2); });
+                         [](const auto& info) {
+                           return std::string(info.param).substr(0, std::strlen(info.param) - 2);
+                         });
 
 class TreeStage : public d3d9test::DeviceTest {
  protected:
@@ -275,13 +281,14 @@ class TreeStage : public d3d9test::DeviceTest {
     ID3DXMesh* mesh = nullptr;
     ID3DXBuffer* mtrl = nullptr;
     DWORD n = 0;
-    if (D3DXLoadMeshFromXA(fixture::TreePath(file).c_str(), D3DXMESH_MANAGED, device_, nullptr, &mtrl, nullptr, &n,
-                           &mesh) != D3D_OK) {
+    if (D3DXLoadMeshFromXA(fixture::TreePath(file).c_str(), D3DXMESH_MANAGED, device_, nullptr, &mtrl,
+                           nullptr, &n, &mesh) != D3D_OK) {
       return false;
     }
     void* v = nullptr;
     mesh->LockVertexBuffer(D3DLOCK_READONLY, &v);
-    D3DXComputeBoundingBox(static_cast<D3DXVECTOR3*>(v), mesh->GetNumVertices(), mesh->GetNumBytesPerVertex(), lo, hi);
+    D3DXComputeBoundingBox(static_cast<D3DXVECTOR3*>(v), mesh->GetNumVertices(), mesh->GetNumBytesPerVertex(),
+                           lo, hi);
     mesh->UnlockVertexBuffer();
     if (materials) *materials = n;
     mesh->Release();
@@ -319,8 +326,8 @@ TEST_F(TreeStage, TheSkinnedHandItemTwirlsOnItsOwnBone) {
   KeepingAllocator alloc;
   D3DXFRAME* root = nullptr;
   ID3DXAnimationController* controller = nullptr;
-  ASSERT_EQ(D3DXLoadMeshHierarchyFromXA(fixture::TreePath("Parasol.x").c_str(), D3DXMESH_MANAGED, device_, &alloc,
-                                        nullptr, &root, &controller),
+  ASSERT_EQ(D3DXLoadMeshHierarchyFromXA(fixture::TreePath("Parasol.x").c_str(), D3DXMESH_MANAGED, device_,
+                                        &alloc, nullptr, &root, &controller),
             D3D_OK);
   ASSERT_NE(controller, nullptr);
   EXPECT_EQ(controller->GetNumAnimationSets(), 2u);

@@ -61,12 +61,14 @@ TEST_F(StateDigest, LinesFollowTheFrameNumberAndMissingNamesAreTold) {
 TEST_F(StateDigest, OnlyFailedOpensAreToldNotProbesOrFilesBeingMade) {
   // A missing file in a missing directory is told once, as asked for; the
   // look at its directory that picks the error code is not.
-  EXPECT_EQ(CreateFileA("no_such_dir\\f.txt", GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr),
+  EXPECT_EQ(CreateFileA("no_such_dir\\f.txt", GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                        nullptr),
             INVALID_HANDLE_VALUE);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
   // A file being made names nothing yet, and that is no failure.
   const fs::path made = fs::temp_directory_path() / ("statedigest_made_" + std::to_string(getpid()));
-  HANDLE h = CreateFileA(made.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE h =
+      CreateFileA(made.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(h, INVALID_HANDLE_VALUE);
   CloseHandle(h);
   fs::remove(made);

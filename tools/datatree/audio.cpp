@@ -91,7 +91,8 @@ std::vector<float> Blast(double seconds, double fromHz, double toHz, double deca
   return Render(seconds, [=](double t) mutable {
     const double cutoff = toHz + (fromHz - toHz) * std::exp(-t * 6);
     float v = lp2.Run(lp.Run(n.Next(), cutoff, kEffectRate), cutoff, kEffectRate) * 2.5f;
-    v += 0.7f * Sine(rumble.Step(rumbleHz * (1 + 0.6 * std::exp(-t * 10)), kEffectRate)) * Decay(t, decay * 1.5);
+    v += 0.7f * Sine(rumble.Step(rumbleHz * (1 + 0.6 * std::exp(-t * 10)), kEffectRate)) *
+         Decay(t, decay * 1.5);
     return v * Decay(t, decay) * Attack(t, 0.004);
   });
 }
@@ -134,7 +135,8 @@ std::vector<float> Effect(int slot) {
       Phase p;
       Noise n(4);
       return Render(0.14, [=](double t) mutable {
-        return Sine(p.Step(2000 * std::exp(-t * 14) + 300, kEffectRate)) * Decay(t, 18) + n.Next() * Decay(t, 300);
+        return Sine(p.Step(2000 * std::exp(-t * 14) + 300, kEffectRate)) * Decay(t, 18) +
+               n.Next() * Decay(t, 300);
       });
     }
     case 5: {  // shot 3: a hiss
@@ -158,7 +160,8 @@ std::vector<float> Effect(int slot) {
       Phase p;
       return Render(0.16, [=](double t) mutable {
         const double local = t < 0.07 ? t : t - 0.08;
-        return local < 0 ? 0.0f : Square(p.Step(t < 0.07 ? 1200 : 1600, kEffectRate)) * 0.6f * Decay(local, 40);
+        return local < 0 ? 0.0f
+                         : Square(p.Step(t < 0.07 ? 1200 : 1600, kEffectRate)) * 0.6f * Decay(local, 40);
       });
     }
     case 8: {  // shot 6: a low thump
@@ -172,21 +175,24 @@ std::vector<float> Effect(int slot) {
       Noise n(9);
       LowPass lp;
       return Render(0.12, [=](double t) mutable {
-        const float v = 0.6f * Sine(p.Step(900 - 1500 * t, kEffectRate)) + lp.Run(n.Next(), 2500, kEffectRate);
+        const float v =
+            0.6f * Sine(p.Step(900 - 1500 * t, kEffectRate)) + lp.Run(n.Next(), 2500, kEffectRate);
         return v * Decay(t, 28) * Attack(t, 0.003);
       });
     }
     case 10: {  // hit 1: a tick
       Noise n(10);
       HighPass hp;
-      return Render(0.05, [=](double t) mutable { return hp.Run(n.Next(), 2000, kEffectRate) * Decay(t, 80); });
+      return Render(0.05,
+                    [=](double t) mutable { return hp.Run(n.Next(), 2000, kEffectRate) * Decay(t, 80); });
     }
     case 11: {  // hit 2: a crunch with a thump under it
       Noise n(11);
       LowPass lp;
       Phase p;
       return Render(0.16, [=](double t) mutable {
-        return (lp.Run(n.Next(), 3500, kEffectRate) * 1.6f + 0.8f * Sine(p.Step(180 - 400 * t, kEffectRate))) *
+        return (lp.Run(n.Next(), 3500, kEffectRate) * 1.6f +
+                0.8f * Sine(p.Step(180 - 400 * t, kEffectRate))) *
                Decay(t, 25) * Attack(t, 0.001);
       });
     }
@@ -202,7 +208,7 @@ std::vector<float> Effect(int slot) {
       return Blast(0.5, 5000, 300, 7, 13, 70);  // bomb 1
     case 14:
       return Blast(0.7, 6000, 250, 5, 14, 60);  // bomb 2
-    case 15: {  // bomb 3: a blast with a sizzle
+    case 15: {                                  // bomb 3: a blast with a sizzle
       std::vector<float> v = Blast(0.8, 7000, 300, 4.5, 15, 55);
       Noise n(151);
       HighPass hp;
@@ -214,7 +220,7 @@ std::vector<float> Effect(int slot) {
     }
     case 16:
       return Blast(1.6, 8000, 150, 2.2, 16, 45);  // bomb 4: the defeat
-    case 17: {  // damage: a punchy thud
+    case 17: {                                    // damage: a punchy thud
       Phase p;
       Noise n(17);
       LowPass lp;
@@ -240,8 +246,10 @@ std::vector<float> Effect(int slot) {
       Phase a, b;
       return Render(0.7, [=](double t) mutable {
         const double cutoff = 300 + 3000 * t / 0.7;
-        const float whoosh = (lp1.Run(n.Next(), cutoff, kEffectRate) - lp2.Run(n.Next(), cutoff / 3, kEffectRate));
-        const float shimmer = 0.25f * (Sine(a.Step(1800 + 900 * t, kEffectRate)) + Sine(b.Step(2400 + 1200 * t, kEffectRate)));
+        const float whoosh =
+            (lp1.Run(n.Next(), cutoff, kEffectRate) - lp2.Run(n.Next(), cutoff / 3, kEffectRate));
+        const float shimmer =
+            0.25f * (Sine(a.Step(1800 + 900 * t, kEffectRate)) + Sine(b.Step(2400 + 1200 * t, kEffectRate)));
         return (2.5f * whoosh + shimmer) * static_cast<float>(std::sin(3.14159 * t / 0.7));
       });
     }
@@ -263,7 +271,8 @@ std::string Wave(const std::vector<float>& samples, float peak) {
   const float k = peak / top;
   std::string data;
   for (float s : samples) {
-    Put16(&data, static_cast<std::uint16_t>(static_cast<std::int16_t>(std::lround(std::clamp(s * k, -1.0f, 1.0f) * 32767))));
+    Put16(&data, static_cast<std::uint16_t>(
+                     static_cast<std::int16_t>(std::lround(std::clamp(s * k, -1.0f, 1.0f) * 32767))));
   }
   std::string out = "RIFF";
   Put32(&out, static_cast<std::uint32_t>(4 + 8 + 16 + 8 + data.size()));
@@ -286,7 +295,8 @@ std::string Wave(const std::vector<float>& samples, float peak) {
 // that tails ring on into the next pass of the loop.
 class Loop {
  public:
-  explicit Loop(double seconds) : frames_(static_cast<std::size_t>(std::lround(seconds * kMusicRate))), l_(frames_), r_(frames_) {}
+  explicit Loop(double seconds)
+      : frames_(static_cast<std::size_t>(std::lround(seconds * kMusicRate))), l_(frames_), r_(frames_) {}
 
   // Plays f(t) (t in seconds from the note's start) for `seconds` from
   // `at`, panned from -1 (left) to 1 (right).
@@ -321,7 +331,8 @@ class Loop {
 // Instruments: each returns a note function for Loop::Note.
 std::function<float(double)> Kick(float vel) {
   auto p = std::make_shared<Phase>();
-  return [=](double t) { return vel * Sine(p->Step(40 + 110 * std::exp(-t * 35), kMusicRate)) * Decay(t, 9); };
+  return
+      [=](double t) { return vel * Sine(p->Step(40 + 110 * std::exp(-t * 35), kMusicRate)) * Decay(t, 9); };
 }
 
 std::function<float(double)> Snare(float vel, std::uint32_t seed) {
@@ -378,8 +389,9 @@ std::function<float(double)> Bell(int note, float vel) {
   auto a = std::make_shared<Phase>(), b = std::make_shared<Phase>(), c = std::make_shared<Phase>();
   const double hz = Midi(note);
   return [=](double t) {
-    return vel * (Sine(a->Step(hz, kMusicRate)) + 0.4f * Sine(b->Step(hz * 2.0, kMusicRate)) * Decay(t, 3) +
-                  0.2f * Sine(c->Step(hz * 3.01, kMusicRate)) * Decay(t, 6)) *
+    return vel *
+           (Sine(a->Step(hz, kMusicRate)) + 0.4f * Sine(b->Step(hz * 2.0, kMusicRate)) * Decay(t, 3) +
+            0.2f * Sine(c->Step(hz * 3.01, kMusicRate)) * Decay(t, 6)) *
            Decay(t, 1.4) * Attack(t, 0.002);
   };
 }
@@ -388,8 +400,9 @@ std::function<float(double)> Keys(int note, float vel) {
   auto a = std::make_shared<Phase>(), b = std::make_shared<Phase>(), c = std::make_shared<Phase>();
   const double hz = Midi(note);
   return [=](double t) {
-    return vel * (Sine(a->Step(hz, kMusicRate)) + 0.3f * Sine(b->Step(hz * 2, kMusicRate)) +
-                  0.15f * Sine(c->Step(hz * 14, kMusicRate)) * Decay(t, 40)) *
+    return vel *
+           (Sine(a->Step(hz, kMusicRate)) + 0.3f * Sine(b->Step(hz * 2, kMusicRate)) +
+            0.15f * Sine(c->Step(hz * 14, kMusicRate)) * Decay(t, 40)) *
            Decay(t, 3.5) * Attack(t, 0.002);
   };
 }
@@ -398,8 +411,8 @@ std::function<float(double)> WalkingBass(int note, float vel) {
   auto a = std::make_shared<Phase>(), b = std::make_shared<Phase>();
   const double hz = Midi(note);
   return [=](double t) {
-    return vel * (Sine(a->Step(hz, kMusicRate)) + 0.4f * Triangle(b->Step(hz * 2, kMusicRate))) * Decay(t, 4) *
-           Attack(t, 0.006);
+    return vel * (Sine(a->Step(hz, kMusicRate)) + 0.4f * Triangle(b->Step(hz * 2, kMusicRate))) *
+           Decay(t, 4) * Attack(t, 0.006);
   };
 }
 
@@ -415,7 +428,8 @@ std::string BattleTune() {
     if (b % 4 == 2) loop.Note(at + beat * 0.75, 0.4, 0, Kick(0.6f));
     if (b % 2 == 1) loop.Note(at, 0.3, 0.1f, Snare(0.6f, static_cast<std::uint32_t>(b)));
     for (int h = 0; h < 2; ++h) {
-      loop.Note(at + h * beat / 2, 0.1, 0.4f, Hat(h ? 0.18f : 0.28f, static_cast<std::uint32_t>(b * 2 + h), 60));
+      loop.Note(at + h * beat / 2, 0.1, 0.4f,
+                Hat(h ? 0.18f : 0.28f, static_cast<std::uint32_t>(b * 2 + h), 60));
     }
   }
   const int bass[8] = {0, 0, 12, 0, 0, 12, 0, 7};
@@ -447,7 +461,11 @@ std::string TitleTune() {
   const int chords[4][3] = {{50, 53, 57}, {46, 50, 53}, {53, 57, 60}, {48, 52, 55}};
   for (int c = 0; c < 4; ++c) {
     for (int k = 0; k < 3; ++k) {
-      loop.Note(c * 8 * beat, 8 * beat + 3, k == 0 ? -0.5f : k == 1 ? 0.0f : 0.5f, Pad(chords[c][k], 0.3f, 8 * beat - 0.5));
+      loop.Note(c * 8 * beat, 8 * beat + 3,
+                k == 0   ? -0.5f
+                : k == 1 ? 0.0f
+                         : 0.5f,
+                Pad(chords[c][k], 0.3f, 8 * beat - 0.5));
     }
     loop.Note(c * 8 * beat, 8 * beat + 2, 0, Pad(chords[c][0] - 12, 0.25f, 8 * beat - 0.5));
   }
@@ -459,7 +477,8 @@ std::string TitleTune() {
     at += lengths[i] * beat;
   }
   // A soft shaker to keep time.
-  for (int e = 0; e < 64; ++e) loop.Note(e * beat / 2, 0.1, -0.3f, Hat(e % 2 ? 0.03f : 0.05f, static_cast<std::uint32_t>(e), 45));
+  for (int e = 0; e < 64; ++e)
+    loop.Note(e * beat / 2, 0.1, -0.3f, Hat(e % 2 ? 0.03f : 0.05f, static_cast<std::uint32_t>(e), 45));
   return loop.Ogg();
 }
 
@@ -489,7 +508,8 @@ std::string SettingTune() {
   }
   // A vibraphone line over the first four bars.
   const int melody[8] = {74, 72, 70, 69, 72, 70, 69, 67};
-  for (int i = 0; i < 8; ++i) loop.Note(i * 2 * beat + (i % 2 ? swing : 0), 2.5, 0.3f, Bell(melody[i], 0.14f));
+  for (int i = 0; i < 8; ++i)
+    loop.Note(i * 2 * beat + (i % 2 ? swing : 0), 2.5, 0.3f, Bell(melody[i], 0.14f));
   return loop.Ogg();
 }
 

@@ -104,7 +104,8 @@ std::uint32_t Hash(std::uint32_t x, std::uint32_t y, std::uint32_t seed) {
 float Lattice(int x, int y, int period, unsigned seed) {
   const int px = ((x % period) + period) % period;
   const int py = ((y % period) + period) % period;
-  return static_cast<float>(Hash(static_cast<std::uint32_t>(px), static_cast<std::uint32_t>(py), seed) & 0xFFFF) /
+  return static_cast<float>(Hash(static_cast<std::uint32_t>(px), static_cast<std::uint32_t>(py), seed) &
+                            0xFFFF) /
          65535.0f;
 }
 
@@ -180,7 +181,8 @@ void Canvas::FillShape(const std::function<float(float, float)>& dist, const Col
   const int xa = std::max(0, static_cast<int>(std::floor(std::max(bx0, -1.0f))) - 1);
   const int ya = std::max(0, static_cast<int>(std::floor(std::max(by0, -1.0f))) - 1);
   const int xb = std::min(width_, static_cast<int>(std::ceil(std::min(bx1, static_cast<float>(width_)))) + 1);
-  const int yb = std::min(height_, static_cast<int>(std::ceil(std::min(by1, static_cast<float>(height_)))) + 1);
+  const int yb =
+      std::min(height_, static_cast<int>(std::ceil(std::min(by1, static_cast<float>(height_)))) + 1);
   for (int y = ya; y < yb; ++y) {
     for (int x = xa; x < xb; ++x) {
       const float d = dist(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f);
@@ -192,7 +194,8 @@ void Canvas::FillShape(const std::function<float(float, float)>& dist, const Col
 
 void Canvas::Paint(const std::function<Color(float, float)>& color) {
   for (int y = 0; y < height_; ++y) {
-    for (int x = 0; x < width_; ++x) Blend(x, y, color(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f), 1);
+    for (int x = 0; x < width_; ++x)
+      Blend(x, y, color(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f), 1);
   }
 }
 
@@ -209,13 +212,14 @@ void Canvas::FillRect(float x0, float y0, float x1, float y1, const Color& c, fl
 }
 
 void Canvas::FillCircle(float cx, float cy, float r, const Color& c) {
-  FillShape([=](float x, float y) { return std::hypot(x - cx, y - cy) - r; }, c, cx - r, cy - r, cx + r, cy + r);
+  FillShape([=](float x, float y) { return std::hypot(x - cx, y - cy) - r; }, c, cx - r, cy - r, cx + r,
+            cy + r);
 }
 
 void Canvas::Ring(float cx, float cy, float r, float width, const Color& c) {
   const float e = r + width;
-  FillShape([=](float x, float y) { return std::fabs(std::hypot(x - cx, y - cy) - r) - width / 2; }, c, cx - e,
-            cy - e, cx + e, cy + e);
+  FillShape([=](float x, float y) { return std::fabs(std::hypot(x - cx, y - cy) - r) - width / 2; }, c,
+            cx - e, cy - e, cx + e, cy + e);
 }
 
 void Canvas::Line(float x0, float y0, float x1, float y1, float width, const Color& c) {
@@ -226,7 +230,8 @@ void Canvas::Line(float x0, float y0, float x1, float y1, float width, const Col
         const float t = std::clamp(((x - x0) * dx + (y - y0) * dy) / len2, 0.0f, 1.0f);
         return std::hypot(x - (x0 + t * dx), y - (y0 + t * dy)) - width / 2;
       },
-      c, std::min(x0, x1) - width, std::min(y0, y1) - width, std::max(x0, x1) + width, std::max(y0, y1) + width);
+      c, std::min(x0, x1) - width, std::min(y0, y1) - width, std::max(x0, x1) + width,
+      std::max(y0, y1) + width);
 }
 
 void Canvas::Polygon(const std::vector<float>& xy, const Color& c) {
@@ -243,7 +248,8 @@ void Canvas::Polygon(const std::vector<float>& xy, const Color& c) {
         for (std::size_t i = 0, j = n - 1; i < n; j = i++) {
           const float xi = xy[2 * i], yi = xy[2 * i + 1], xj = xy[2 * j], yj = xy[2 * j + 1];
           const float ex = xj - xi, ey = yj - yi;
-          const float t = std::clamp(((x - xi) * ex + (y - yi) * ey) / std::max(ex * ex + ey * ey, 1e-6f), 0.0f, 1.0f);
+          const float t =
+              std::clamp(((x - xi) * ex + (y - yi) * ey) / std::max(ex * ex + ey * ey, 1e-6f), 0.0f, 1.0f);
           best = std::min(best, std::hypot(x - (xi + t * ex), y - (yi + t * ey)));
           if ((yi > y) != (yj > y) && x < (xj - xi) * (y - yi) / (yj - yi) + xi) inside = !inside;
         }
@@ -253,14 +259,19 @@ void Canvas::Polygon(const std::vector<float>& xy, const Color& c) {
       *std::max_element(xs.begin(), xs.end()), *std::max_element(ys.begin(), ys.end()));
 }
 
-void Canvas::Glow(float cx, float cy, float r, const Color& c, float sharpness) { GlowEllipse(cx, cy, r, r, c, sharpness); }
+void Canvas::Glow(float cx, float cy, float r, const Color& c, float sharpness) {
+  GlowEllipse(cx, cy, r, r, c, sharpness);
+}
 
 void Canvas::GlowEllipse(float cx, float cy, float rx, float ry, const Color& c, float sharpness) {
-  const int xa = std::max(0, static_cast<int>(cx - rx) - 1), xb = std::min(width_, static_cast<int>(cx + rx) + 2);
-  const int ya = std::max(0, static_cast<int>(cy - ry) - 1), yb = std::min(height_, static_cast<int>(cy + ry) + 2);
+  const int xa = std::max(0, static_cast<int>(cx - rx) - 1),
+            xb = std::min(width_, static_cast<int>(cx + rx) + 2);
+  const int ya = std::max(0, static_cast<int>(cy - ry) - 1),
+            yb = std::min(height_, static_cast<int>(cy + ry) + 2);
   for (int y = ya; y < yb; ++y) {
     for (int x = xa; x < xb; ++x) {
-      const float dx = (static_cast<float>(x) + 0.5f - cx) / rx, dy = (static_cast<float>(y) + 0.5f - cy) / ry;
+      const float dx = (static_cast<float>(x) + 0.5f - cx) / rx,
+                  dy = (static_cast<float>(y) + 0.5f - cy) / ry;
       const float d = std::sqrt(dx * dx + dy * dy);
       if (d < 1) AddLight(x, y, c, std::pow(1 - d, sharpness));
     }
@@ -278,8 +289,10 @@ float Canvas::Text(float x, float y, float cell, const std::string& text, const 
   for (char ch : text) {
     if (const Glyph* g = FindGlyph(ch)) {
       const float ox = pen, oy = y;
-      const int x0 = std::max(0, static_cast<int>(ox) - 1), x1 = std::min(width_, static_cast<int>(ox + 5 * cell) + 2);
-      const int y0 = std::max(0, static_cast<int>(oy) - 1), y1 = std::min(height_, static_cast<int>(oy + 7 * cell) + 2);
+      const int x0 = std::max(0, static_cast<int>(ox) - 1),
+                x1 = std::min(width_, static_cast<int>(ox + 5 * cell) + 2);
+      const int y0 = std::max(0, static_cast<int>(oy) - 1),
+                y1 = std::min(height_, static_cast<int>(oy + 7 * cell) + 2);
       for (int py = y0; py < y1; ++py) {
         for (int px = x0; px < x1; ++px) {
           float best = 1e9f;
@@ -305,8 +318,8 @@ float Canvas::Text(float x, float y, float cell, const std::string& text, const 
   return pen - x;
 }
 
-void Canvas::TextCentered(float cx, float cy, float cell, const std::string& text, const Color& c, float outline,
-                          const Color& outlineColor) {
+void Canvas::TextCentered(float cx, float cy, float cell, const std::string& text, const Color& c,
+                          float outline, const Color& outlineColor) {
   // Text wider than the canvas is made smaller to fit.
   const float room = static_cast<float>(width_) - 2 * outline - 6;
   if (TextWidth(cell, text) > room) cell = room / TextWidth(1, text);

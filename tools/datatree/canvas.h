@@ -56,8 +56,8 @@ class Canvas {
   static float TextWidth(float cell, const std::string& text);
   // Centred on (cx, cy), with a dark outline of `outline` pixels; text wider
   // than the canvas is drawn smaller.
-  void TextCentered(float cx, float cy, float cell, const std::string& text, const Color& c, float outline = 0,
-                    const Color& outlineColor = {0, 0, 0, 1});
+  void TextCentered(float cx, float cy, float cell, const std::string& text, const Color& c,
+                    float outline = 0, const Color& outlineColor = {0, 0, 0, 1});
 
   // Every colour with alpha a becomes rgb * a with alpha 1: how an additive
   // texture without alpha (a BMP) carries the same light.

@@ -117,9 +117,10 @@ void SetLegs(Pose& p, const Vec3& hip, const Vec3& knee) {
 // faces forward, undoing the pitch and yaw of the chain above it.
 void AimHand(Pose& p, Side s, float down) {
   const int shoulder = s == kRight ? kShoulderR : kShoulderL;
-  const float pitch = p.rot[kRoot].x + p.rot[kHips].x + p.rot[kSpine].x + p.rot[kChest].x + p.rot[shoulder].x +
-                      p.rot[shoulder + 1].x;
-  const float yaw = p.rot[kHips].y + p.rot[kSpine].y + p.rot[kChest].y + p.rot[shoulder].y + p.rot[shoulder + 1].y;
+  const float pitch = p.rot[kRoot].x + p.rot[kHips].x + p.rot[kSpine].x + p.rot[kChest].x +
+                      p.rot[shoulder].x + p.rot[shoulder + 1].x;
+  const float yaw =
+      p.rot[kHips].y + p.rot[kSpine].y + p.rot[kChest].y + p.rot[shoulder].y + p.rot[shoulder + 1].y;
   p.rot[shoulder + 2].x = down - pitch;
   p.rot[shoulder + 2].y = -yaw;
 }
@@ -214,7 +215,8 @@ Pose WalkPass(float lift, float bob) {
   return p;
 }
 
-Motion Gait(const std::string& name, float swing, float lift, float lean, float arm, float period, bool backward) {
+Motion Gait(const std::string& name, float swing, float lift, float lean, float arm, float period,
+            bool backward) {
   Pose a = WalkPhase(swing, lift * 0.5f, lean, arm), b = WalkPass(lift, 0.03f);
   Pose c = Mirrored(a), d = Mirrored(b);
   for (Pose* p : {&a, &b, &c, &d}) p->rot[kSpine].x = lean;
@@ -264,13 +266,13 @@ std::vector<Motion> BuildMotions() {
     m.push_back(Loop("Neutral", {{0, stand}, {1.0f, b}}, 2.0f));
   }
   m.push_back(Gait("Walk", 25, 50, 2, 20, 1.0f, false));  // 1
-  {  // 2: ready, bouncing on bent knees
+  {                                                       // 2: ready, bouncing on bent knees
     Pose b = Ready(0.04f);
     m.push_back(Loop("Ready", {{0, ready}, {0.4f, b}}, 0.8f));
   }
-  m.push_back(Gait("Dash", 50, 100, 25, 50, 0.5f, false));  // 3
+  m.push_back(Gait("Dash", 50, 100, 25, 50, 0.5f, false));    // 3
   m.push_back(Gait("WalkBack", 20, 40, -4, 15, 1.2f, true));  // 4
-  {  // 5 and 6: side steps
+  {                                                           // 5 and 6: side steps
     Pose a = ready, b = ready;
     SetLeg(a, kLeft, {-15, 0, 25}, {30, 0, 0});
     SetLeg(a, kRight, {-15, 0, 2}, {30, 0, 0});
@@ -643,10 +645,10 @@ void AddHead(MeshBuilder& b, const BodyStyle& s) {
     return Uv{face.u0 + (face.u1 - face.u0) * u, face.v0 + (face.v1 - face.v0) * (0.05f + 0.9f * v)};
   };
   const SkinPart cap = s.enemy ? kClothMain : kHair;
-  b.Ellipsoid(c, r, -60, 60, -50, 35, 8, 8, faceUv, w);          // the face
-  b.Ellipsoid(c, r, 60, 300, -90, 90, 12, 10, Tiled(cap), w);    // back and sides
-  b.Ellipsoid(c, r, -60, 60, 35, 90, 8, 3, Tiled(cap), w);       // the top
-  b.Ellipsoid(c, r, -60, 60, -90, -50, 8, 3, Tiled(kSkin), w);   // the chin
+  b.Ellipsoid(c, r, -60, 60, -50, 35, 8, 8, faceUv, w);         // the face
+  b.Ellipsoid(c, r, 60, 300, -90, 90, 12, 10, Tiled(cap), w);   // back and sides
+  b.Ellipsoid(c, r, -60, 60, 35, 90, 8, 3, Tiled(cap), w);      // the top
+  b.Ellipsoid(c, r, -60, 60, -90, -50, 8, 3, Tiled(kSkin), w);  // the chin
   if (s.enemy) {
     // Two horns.
     for (int side : {-1, 1}) {
@@ -660,7 +662,8 @@ void AddHead(MeshBuilder& b, const BodyStyle& s) {
     b.Ellipsoid(back, {0.16f, 0.32f, 0.07f}, 0, 360, -90, 90, 12, 8, Tiled(kHair),
                 ByHeight(kChest, kHead, head.y - 0.3f, head.y));
     // A gold pin.
-    b.Ellipsoid(c + Vec3{0.11f, 0.08f, 0.02f}, {0.035f, 0.035f, 0.02f}, 0, 360, -90, 90, 8, 5, Tiled(kMetal), w);
+    b.Ellipsoid(c + Vec3{0.11f, 0.08f, 0.02f}, {0.035f, 0.035f, 0.02f}, 0, 360, -90, 90, 8, 5, Tiled(kMetal),
+                w);
   } else {
     for (int side : {-1, 1}) {
       b.Ellipsoid(c + Vec3{side * 0.11f, -0.02f, -0.01f}, {0.05f, 0.1f, 0.09f}, 0, 360, -90, 90, 8, 6,
@@ -678,7 +681,8 @@ void AddTorso(MeshBuilder& b, const BodyStyle& s) {
   if (s.enemy) {
     b.Ellipsoid(spine + Vec3{0, 0.1f, 0}, {0.38f, 0.44f, 0.34f}, 0, 360, -90, 90, 20, 12, Tiled(kClothMain),
                 [=](const Vec3& p) {
-                  if (p.y < spine.y) return Pair(kHips, kSpine, (p.y - (hips.y - 0.1f)) / (spine.y - hips.y + 0.1f));
+                  if (p.y < spine.y)
+                    return Pair(kHips, kSpine, (p.y - (hips.y - 0.1f)) / (spine.y - hips.y + 0.1f));
                   return Pair(kSpine, kChest, (p.y - spine.y) / (chest.y - spine.y));
                 });
     b.Tube(spine - Vec3{0, 0.04f, 0}, spine + Vec3{0, 0.04f, 0}, 0.385f, 0.39f, 20, 1, Tiled(kClothTrim),
@@ -694,8 +698,8 @@ void AddTorso(MeshBuilder& b, const BodyStyle& s) {
               });
   b.Ellipsoid(hips + Vec3{0, -0.02f, 0}, {0.165f, 0.12f, 0.115f}, 0, 360, -90, 90, 14, 8, Tiled(kClothTrim),
               [](const Vec3&) { return Rigid(kHips); });
-  b.Tube(spine - Vec3{0, 0.02f, 0}, spine + Vec3{0, 0.03f, 0}, 0.152f, 0.15f, 16, 1, Tiled(s.coat ? kMetal : kClothTrim),
-         [](const Vec3&) { return Rigid(kSpine); });
+  b.Tube(spine - Vec3{0, 0.02f, 0}, spine + Vec3{0, 0.03f, 0}, 0.152f, 0.15f, 16, 1,
+         Tiled(s.coat ? kMetal : kClothTrim), [](const Vec3&) { return Rigid(kSpine); });
   // A skirt or a coat's tails follow the thighs more toward their hem.
   auto hem = [=](float top, float bottom, float follow) -> WeightFn {
     return [=](const Vec3& p) {
@@ -706,11 +710,13 @@ void AddTorso(MeshBuilder& b, const BodyStyle& s) {
   if (s.skirt) {
     const float top = hips.y + 0.08f, bottom = 0.52f;
     b.Tube({0, top, 0}, {0, bottom, 0}, 0.17f, 0.4f, 20, 5, Tiled(kClothMain), hem(top, bottom, 0.45f));
-    b.Tube({0, bottom + 0.02f, 0}, {0, bottom - 0.03f, 0}, 0.4f, 0.415f, 20, 1, Tiled(kMetal), hem(top, bottom, 0.45f));
+    b.Tube({0, bottom + 0.02f, 0}, {0, bottom - 0.03f, 0}, 0.4f, 0.415f, 20, 1, Tiled(kMetal),
+           hem(top, bottom, 0.45f));
   }
   if (s.coat) {
     const float top = hips.y + 0.05f, bottom = 0.42f;
-    b.Tube({0, top, 0}, {0, bottom, -0.02f}, 0.17f, 0.3f, 14, 5, Tiled(kClothMain), hem(top, bottom, 0.35f), 100, 260);
+    b.Tube({0, top, 0}, {0, bottom, -0.02f}, 0.17f, 0.3f, 14, 5, Tiled(kClothMain), hem(top, bottom, 0.35f),
+           100, 260);
     // The scarf.
     b.Tube(neck - Vec3{0, 0.05f, 0}, neck + Vec3{0, 0.02f, 0}, 0.085f, 0.07f, 12, 1, Tiled(kMetal),
            [](const Vec3&) { return Rigid(kNeck); });
@@ -729,9 +735,10 @@ void AddArm(MeshBuilder& b, Side side, const BodyStyle& s) {
                 Ball(kChest, sh, ps, 0.1f));
   }
   b.Tube(ps, pe, 0.055f * k, 0.046f * k, 10, 4, Tiled(sleeve), Limb(sh, kChest, sh + 1));
-  b.Ellipsoid(pe, {0.047f * k, 0.047f * k, 0.047f * k}, 0, 360, -90, 90, 8, 6, Tiled(s.coat ? kClothMain : kSkin),
-              Ball(sh, sh + 1, pe, 0.047f * k));
-  b.Tube(pe, ph, 0.046f * k, 0.038f * k, 10, 4, Tiled(s.coat || s.enemy ? sleeve : kSkin), Limb(sh + 1, sh, sh + 2));
+  b.Ellipsoid(pe, {0.047f * k, 0.047f * k, 0.047f * k}, 0, 360, -90, 90, 8, 6,
+              Tiled(s.coat ? kClothMain : kSkin), Ball(sh, sh + 1, pe, 0.047f * k));
+  b.Tube(pe, ph, 0.046f * k, 0.038f * k, 10, 4, Tiled(s.coat || s.enemy ? sleeve : kSkin),
+         Limb(sh + 1, sh, sh + 2));
   b.Ellipsoid(ph + Vec3{0, -0.045f, 0.01f}, Vec3{0.045f, 0.06f, 0.04f} * k, 0, 360, -90, 90, 8, 6,
               Tiled(s.enemy ? kMetal : kClothTrim), [=](const Vec3&) { return Rigid(sh + 2); });
 }
@@ -741,10 +748,11 @@ void AddLeg(MeshBuilder& b, Side side, const BodyStyle& s) {
   const Vec3 ph = BindPosition(hip), pk = BindPosition(hip + 1), pf = BindPosition(hip + 2);
   const float k = s.enemy ? 1.5f : 1.0f;
   b.Tube(ph, pk, 0.08f * k, 0.06f * k, 10, 4, Tiled(kClothTrim), Limb(hip, kHips, hip + 1));
-  b.Ellipsoid(pk, Vec3{0.06f, 0.06f, 0.06f} * k, 0, 360, -90, 90, 8, 6, Tiled(kBoots), Ball(hip, hip + 1, pk, 0.06f * k));
+  b.Ellipsoid(pk, Vec3{0.06f, 0.06f, 0.06f} * k, 0, 360, -90, 90, 8, 6, Tiled(kBoots),
+              Ball(hip, hip + 1, pk, 0.06f * k));
   b.Tube(pk, pf, 0.06f * k, 0.045f * k, 10, 4, Tiled(kBoots), Limb(hip + 1, hip, hip + 2));
-  b.Ellipsoid(pf + Vec3{0, -0.01f, 0.05f}, Vec3{0.055f, 0.045f, 0.11f} * k, 0, 360, -90, 90, 10, 6, Tiled(kBoots),
-              [=](const Vec3&) { return Rigid(hip + 2); });
+  b.Ellipsoid(pf + Vec3{0, -0.01f, 0.05f}, Vec3{0.055f, 0.045f, 0.11f} * k, 0, 360, -90, 90, 10, 6,
+              Tiled(kBoots), [=](const Vec3&) { return Rigid(hip + 2); });
 }
 
 XMesh FigureBody(Figure f, const std::string& texture) {
@@ -787,7 +795,13 @@ void AddParasol(MeshBuilder& b, const WeightFn& w, const UvFn& canopy, const UvF
   b.Tube({0, 0, -0.3f}, {0, 0, 0.95f}, 0.022f, 0.02f, 8, 2, metal, w);
   b.SetMaterial(canopyMaterial);
   b.Lathe({0, 0, 0}, axis,
-          {{0.9f, 0.0f}, {0.95f, 0.05f}, {1.2f, 0.13f}, {1.55f, 0.17f}, {1.9f, 0.15f}, {2.4f, 0.09f}, {2.9f, 0.025f},
+          {{0.9f, 0.0f},
+           {0.95f, 0.05f},
+           {1.2f, 0.13f},
+           {1.55f, 0.17f},
+           {1.9f, 0.15f},
+           {2.4f, 0.09f},
+           {2.9f, 0.025f},
            {2.96f, 0.0f}},
           0, 360, 16, canopy, w);
   b.SetMaterial(frillMaterial);
@@ -808,7 +822,8 @@ const std::vector<std::string>& MotionNames() {
 }
 
 std::string FigureFile(Figure figure, const std::string& texture) {
-  return WriteXFile({SkeletonFrames(FigureBody(figure, texture))}, SkeletonSets(BuildMotions()), kTicksPerSecond);
+  return WriteXFile({SkeletonFrames(FigureBody(figure, texture))}, SkeletonSets(BuildMotions()),
+                    kTicksPerSecond);
 }
 
 std::string ParasolSkinnedFile(const std::string& texture) {
@@ -826,8 +841,8 @@ std::string ParasolSkinnedFile(const std::string& texture) {
   root.children.push_back(joint);
   // Set 0 holds it still; set 1 twirls it about its shaft.
   XAnimationSet still{"Still", {{"Parasol_Joint", {0, 4800}, {Mat{}, Mat{}}}}};
-  XAnimationSet twirl{"Twirl", {{"Parasol_Joint", {0, 1600, 3200, 4800},
-                                 {Mat{}, RotationZ(120), RotationZ(240), Mat{}}}}};
+  XAnimationSet twirl{
+      "Twirl", {{"Parasol_Joint", {0, 1600, 3200, 4800}, {Mat{}, RotationZ(120), RotationZ(240), Mat{}}}}};
   return WriteXFile({root}, {twirl, still}, kTicksPerSecond);
 }
 

@@ -50,8 +50,8 @@ std::string RingFile() {
     b.Box(c, {0.4f, 0.05f, 0.4f}, kFlat, kNoBones);
   }
   return OneMesh("Ring", b,
-                 {Glowing(Rgb(28, 3, 10), 0.5f), Glowing(Rgb(255, 40, 90), 1.0f), Glowing(Rgb(150, 20, 60), 0.7f),
-                  Glowing(Rgb(255, 200, 90), 1.0f)});
+                 {Glowing(Rgb(28, 3, 10), 0.5f), Glowing(Rgb(255, 40, 90), 1.0f),
+                  Glowing(Rgb(150, 20, 60), 0.7f), Glowing(Rgb(255, 200, 90), 1.0f)});
 }
 
 std::string HitFile() {

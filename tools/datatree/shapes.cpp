@@ -59,8 +59,8 @@ void MeshBuilder::Triangle(std::uint32_t a, std::uint32_t b, std::uint32_t c) {
   faceMaterial_.push_back(material_);
 }
 
-void MeshBuilder::Ellipsoid(const Vec3& centre, const Vec3& radii, float a0, float a1, float e0, float e1, int cols,
-                            int rows, const UvFn& uv, const WeightFn& w) {
+void MeshBuilder::Ellipsoid(const Vec3& centre, const Vec3& radii, float a0, float a1, float e0, float e1,
+                            int cols, int rows, const UvFn& uv, const WeightFn& w) {
   Grid(cols, rows, [&](float s, float t) {
     const float a = (a0 + (a1 - a0) * s) * kRadians;
     const float e = (e1 + (e0 - e1) * t) * kRadians;  // t runs from the top down
@@ -76,8 +76,9 @@ void MeshBuilder::Ellipsoid(const Vec3& centre, const Vec3& radii, float a0, flo
   });
 }
 
-void MeshBuilder::Lathe(const Vec3& origin, const Vec3& axis, const std::vector<std::array<float, 2>>& profile,
-                        float a0, float a1, int cols, const UvFn& uv, const WeightFn& w) {
+void MeshBuilder::Lathe(const Vec3& origin, const Vec3& axis,
+                        const std::vector<std::array<float, 2>>& profile, float a0, float a1, int cols,
+                        const UvFn& uv, const WeightFn& w) {
   Vec3 e1, e2;
   Basis(axis, &e1, &e2);
   const Vec3 d = Normalized(axis);
@@ -138,7 +139,8 @@ void MeshBuilder::Box(const Vec3& c, const Vec3& h, const UvFn& uv, const Weight
 }
 
 XMesh MeshBuilder::Build(const std::string& name, const std::vector<XMaterial>& materials,
-                         const std::vector<std::string>& boneNames, const std::vector<Vec3>& bindPositions) const {
+                         const std::vector<std::string>& boneNames,
+                         const std::vector<Vec3>& bindPositions) const {
   XMesh m;
   m.name = name;
   m.materials = materials;

@@ -42,8 +42,8 @@ class MeshBuilder {
 
   // An ellipsoid patch: azimuth a from a0 to a1 degrees around +y (0 faces
   // +z, 90 faces +x), elevation e from e0 to e1 degrees.
-  void Ellipsoid(const Vec3& centre, const Vec3& radii, float a0, float a1, float e0, float e1, int cols, int rows,
-                 const UvFn& uv, const WeightFn& w);
+  void Ellipsoid(const Vec3& centre, const Vec3& radii, float a0, float a1, float e0, float e1, int cols,
+                 int rows, const UvFn& uv, const WeightFn& w);
   // A surface of revolution: profile points (distance along the axis,
   // radius), swept from azimuth a0 to a1 degrees around `axis` from
   // `origin`. The surface faces to the right of the profile's direction:
@@ -61,7 +61,8 @@ class MeshBuilder {
   // The mesh: materials as given; skinned when bone names are given (one
   // per bone index), each bone's offset the inverse of its bind position.
   XMesh Build(const std::string& name, const std::vector<XMaterial>& materials,
-              const std::vector<std::string>& boneNames = {}, const std::vector<Vec3>& bindPositions = {}) const;
+              const std::vector<std::string>& boneNames = {},
+              const std::vector<Vec3>& bindPositions = {}) const;
 
  private:
   struct Vertex {

@@ -244,7 +244,8 @@ Canvas Sky(int size, const Color& top, const Color& cloud, unsigned seed) {
   });
   // A few stars; drawn wrapped so the tile still repeats.
   for (int i = 0; i < 40; ++i) {
-    const float x = std::fmod(static_cast<float>(i) * 97.31f, s), y = std::fmod(static_cast<float>(i) * 57.77f + 13, s);
+    const float x = std::fmod(static_cast<float>(i) * 97.31f, s),
+                y = std::fmod(static_cast<float>(i) * 57.77f + 13, s);
     for (float ox : {-s, 0.0f, s}) {
       for (float oy : {-s, 0.0f, s}) c.Glow(x + ox, y + oy, 3 + i % 3, WithAlpha(kWhite, 0.8f), 2.0f);
     }
@@ -329,7 +330,8 @@ Canvas MenuAtlas() {
   // Frames-per-second digits: a 32-pixel strip at rows 32 and 64.
   for (int row : {32, 64}) {
     for (int d = 0; d < 10; ++d) {
-      c.TextCentered(32.0f * d + 16, row + 16.0f, 3.4f, std::string(1, static_cast<char>('0' + d)), kGold, 1.0f);
+      c.TextCentered(32.0f * d + 16, row + 16.0f, 3.4f, std::string(1, static_cast<char>('0' + d)), kGold,
+                     1.0f);
     }
   }
   // Damage-count digits, 24 high: 16 wide for 0 to 4, 24 for 5 to 9.
@@ -372,8 +374,9 @@ Canvas TextPanel() {
   c.FillShape(
       [](float x, float y) {
         const float qx = std::fabs(x - 256) - 248, qy = std::fabs(y - 65) - 57;
-        const float d = std::sqrt(std::max(qx, 0.0f) * std::max(qx, 0.0f) + std::max(qy, 0.0f) * std::max(qy, 0.0f)) +
-                        std::min(std::max(qx, qy), 0.0f) - 6;
+        const float d =
+            std::sqrt(std::max(qx, 0.0f) * std::max(qx, 0.0f) + std::max(qy, 0.0f) * std::max(qy, 0.0f)) +
+            std::min(std::max(qx, qy), 0.0f) - 6;
         return std::fabs(d) - 1.2f;
       },
       kCrimson);
@@ -427,7 +430,8 @@ Canvas CursorBar() {
   for (int y = 0; y < 64; ++y) {
     for (int x = 0; x < 512; ++x) {
       const float across = std::fabs(y - 31.5f) / 32.0f;
-      const float along = Smooth(0, 60, static_cast<float>(x)) * (1 - Smooth(300, 512, static_cast<float>(x)));
+      const float along =
+          Smooth(0, 60, static_cast<float>(x)) * (1 - Smooth(300, 512, static_cast<float>(x)));
       c.AddLight(x, y, kCrimson, (1 - across * across) * along * 0.9f);
     }
   }
@@ -508,10 +512,23 @@ struct Look {
 };
 
 Look LookOf(int type) {
-  if (type == 0) return {Rgb(255, 226, 205), Rgb(45, 20, 60), Rgb(200, 20, 55), Rgb(255, 214, 90), Rgb(230, 40, 70),
-                         Rgb(90, 10, 40), true, "SORA"};
-  return {Rgb(250, 228, 215), Rgb(225, 230, 245), Rgb(160, 185, 230), Rgb(40, 60, 130), Rgb(60, 160, 255),
-          Rgb(20, 40, 90), false, "NOA"};
+  if (type == 0)
+    return {Rgb(255, 226, 205),
+            Rgb(45, 20, 60),
+            Rgb(200, 20, 55),
+            Rgb(255, 214, 90),
+            Rgb(230, 40, 70),
+            Rgb(90, 10, 40),
+            true,
+            "SORA"};
+  return {Rgb(250, 228, 215),
+          Rgb(225, 230, 245),
+          Rgb(160, 185, 230),
+          Rgb(40, 60, 130),
+          Rgb(60, 160, 255),
+          Rgb(20, 40, 90),
+          false,
+          "NOA"};
 }
 
 // A bust centred at (cx, cy) with head radius r.
@@ -548,12 +565,15 @@ void DrawBust(Canvas& c, int type, float cx, float cy, float r) {
   for (int side : {-1, 1}) {
     const float ex = cx + side * r * 0.38f, ey = cy + r * 0.12f;
     c.FillShape(
-        [=](float x, float y) { return (std::hypot((x - ex) / (r * 0.2f), (y - ey) / (r * 0.26f)) - 1) * r * 0.2f; },
+        [=](float x, float y) {
+          return (std::hypot((x - ex) / (r * 0.2f), (y - ey) / (r * 0.26f)) - 1) * r * 0.2f;
+        },
         kWhite);
     c.FillCircle(ex, ey + r * 0.03f, r * 0.15f, k.eye);
     c.FillCircle(ex, ey + r * 0.03f, r * 0.07f, kBlack);
     c.FillCircle(ex - r * 0.05f, ey - r * 0.05f, r * 0.04f, kWhite);
-    c.Line(ex - r * 0.18f, ey - r * 0.33f, ex + r * 0.18f, ey - r * 0.36f - side * r * 0.03f, r * 0.05f, k.hair);
+    c.Line(ex - r * 0.18f, ey - r * 0.33f, ex + r * 0.18f, ey - r * 0.36f - side * r * 0.03f, r * 0.05f,
+           k.hair);
   }
   c.Line(cx - r * 0.12f, cy + r * 0.6f, cx + r * 0.12f, cy + r * 0.6f, r * 0.05f, Rgb(200, 90, 100));
   // An ornament: a gold hairpin or a blue gem.
@@ -613,8 +633,8 @@ Canvas ModelSkin(int kind) {
     Color skin, main, trim, hair, metal, boots, canopy, eye;
   };
   const Colors k[4] = {
-      {Rgb(255, 224, 200), Rgb(190, 20, 50), Rgb(40, 20, 40), Rgb(45, 20, 60), Rgb(255, 200, 80), Rgb(40, 20, 30),
-       Rgb(200, 20, 55), Rgb(230, 40, 70)},
+      {Rgb(255, 224, 200), Rgb(190, 20, 50), Rgb(40, 20, 40), Rgb(45, 20, 60), Rgb(255, 200, 80),
+       Rgb(40, 20, 30), Rgb(200, 20, 55), Rgb(230, 40, 70)},
       {Rgb(250, 226, 212), Rgb(170, 190, 235), Rgb(30, 45, 110), Rgb(225, 230, 245), Rgb(80, 220, 255),
        Rgb(30, 40, 80), Rgb(170, 190, 235), Rgb(60, 160, 255)},
       {Rgb(60, 120, 80), Rgb(40, 90, 60), Rgb(90, 30, 100), Rgb(255, 140, 40), Rgb(150, 150, 160),
@@ -654,8 +674,11 @@ Canvas ModelSkin(int kind) {
     c.FillCircle(fx + 32, fy + 28, 6, palette::kBlack);
   } else {
     for (int side : {-1, 1}) {
-      c.FillShape([=](float x, float y) { return (std::hypot((x - fx - 32 - side * 11) / 6, (y - fy - 30) / 8) - 1) * 6; },
-                  palette::kWhite);
+      c.FillShape(
+          [=](float x, float y) {
+            return (std::hypot((x - fx - 32 - side * 11) / 6, (y - fy - 30) / 8) - 1) * 6;
+          },
+          palette::kWhite);
       c.FillCircle(fx + 32 + side * 11, fy + 31, 4.5f, col.eye);
       c.FillCircle(fx + 32 + side * 11, fy + 31, 2, palette::kBlack);
     }

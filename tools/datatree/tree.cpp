@@ -25,8 +25,12 @@ std::function<std::string()> Bmp(std::function<Canvas()> draw) {
 
 std::vector<TreeFile> Build() {
   std::vector<TreeFile> t;
-  auto add = [&](std::string path, std::function<std::string()> make) { t.push_back({std::move(path), std::move(make), {}}); };
-  auto copy = [&](std::string path, std::string from) { t.push_back({std::move(path), nullptr, std::move(from)}); };
+  auto add = [&](std::string path, std::function<std::string()> make) {
+    t.push_back({std::move(path), std::move(make), {}});
+  };
+  auto copy = [&](std::string path, std::string from) {
+    t.push_back({std::move(path), nullptr, std::move(from)});
+  };
 
   // The start directory: the skinned models with their textures, the effect
   // and the vertex shaders, all opened by bare name.
@@ -45,9 +49,9 @@ std::vector<TreeFile> Build() {
   }
 
   // Sound effects, slots 0 to 19, and the three tunes.
-  const char* effects[20] = {"Decide.wav", "Cancel.wav", "oto036.wav", "Shot1.wav",   "Shot2.wav",
-                             "Shot3.wav",  "Shot4.wav",  "Shot5.wav",  "Shot6.wav",   "Shot7.wav",
-                             "Hit1.wav",   "Hit2.wav",   "Hit3.wav",   "Bomb1.wav",   "Bomb2.wav",
+  const char* effects[20] = {"Decide.wav", "Cancel.wav", "oto036.wav",  "Shot1.wav",   "Shot2.wav",
+                             "Shot3.wav",  "Shot4.wav",  "Shot5.wav",   "Shot6.wav",   "Shot7.wav",
+                             "Hit1.wav",   "Hit2.wav",   "Hit3.wav",    "Bomb1.wav",   "Bomb2.wav",
                              "Bomb3.wav",  "Bomb4.wav",  "Damage1.wav", "Warning.wav", "Wing.wav"};
   for (int i = 0; i < 20; ++i) add(std::string("system/SE/") + effects[i], [i] { return EffectWave(i); });
   add("system/BGM/insane_banquet.ogg", [] { return TuneOgg(Tune::kBattle); });
@@ -95,9 +99,8 @@ std::vector<TreeFile> Build() {
   add(setting + "Setting_02.png", Png([] { return HexField(256, kCrimson); }));
   add(setting + "Setting_03.png", Png([] { return CardFace(256, 256, "SHOT MODE A", "STEADY", kCyan); }));
   add(setting + "Setting_04.png", Png([] { return CardFace(256, 256, "SHOT MODE B", "SWIFT", kGold); }));
-  add(setting + "explantion.png", Png([] {
-        return Caption(512, 128, "CHOOSE TYPE, SHOT AND LEVEL", Rgb(20, 0, 30, 0.8f), kWhite);
-      }));
+  add(setting + "explantion.png",
+      Png([] { return Caption(512, 128, "CHOOSE TYPE, SHOT AND LEVEL", Rgb(20, 0, 30, 0.8f), kWhite); }));
   add(setting + "explantion2.png", Png([] {
         return Caption(512, 128, "LEFT/RIGHT: CHOOSE   Z: DECIDE   X: BACK", Rgb(20, 0, 30, 0.8f), kGold);
       }));

@@ -47,14 +47,15 @@ class Writer {
     Line(d + 1, std::to_string(m.vertices.size()) + ";");
     for (std::size_t i = 0; i < m.vertices.size(); ++i) {
       const Vec3& p = m.vertices[i].pos;
-      Line(d + 1, Num(p.x) + ";" + Num(p.y) + ";" + Num(p.z) + ";" + (i + 1 == m.vertices.size() ? ";" : ","));
+      Line(d + 1,
+           Num(p.x) + ";" + Num(p.y) + ";" + Num(p.z) + ";" + (i + 1 == m.vertices.size() ? ";" : ","));
     }
     const std::size_t faces = m.triangles.size() / 3;
     Line(d + 1, std::to_string(faces) + ";");
     auto faceList = [&](int depth) {
       for (std::size_t f = 0; f < faces; ++f) {
-        Line(depth, "3;" + std::to_string(m.triangles[3 * f]) + "," + std::to_string(m.triangles[3 * f + 1]) + "," +
-                        std::to_string(m.triangles[3 * f + 2]) + ";" + (f + 1 == faces ? ";" : ","));
+        Line(depth, "3;" + std::to_string(m.triangles[3 * f]) + "," + std::to_string(m.triangles[3 * f + 1]) +
+                        "," + std::to_string(m.triangles[3 * f + 2]) + ";" + (f + 1 == faces ? ";" : ","));
       }
     };
     faceList(d + 1);
@@ -63,7 +64,8 @@ class Writer {
     Line(d + 2, std::to_string(m.vertices.size()) + ";");
     for (std::size_t i = 0; i < m.vertices.size(); ++i) {
       const Vec3& n = m.vertices[i].normal;
-      Line(d + 2, Num(n.x) + ";" + Num(n.y) + ";" + Num(n.z) + ";" + (i + 1 == m.vertices.size() ? ";" : ","));
+      Line(d + 2,
+           Num(n.x) + ";" + Num(n.y) + ";" + Num(n.z) + ";" + (i + 1 == m.vertices.size() ? ";" : ","));
     }
     Line(d + 2, std::to_string(faces) + ";");
     faceList(d + 2);
@@ -72,7 +74,8 @@ class Writer {
     Line(d + 1, "MeshTextureCoords {");
     Line(d + 2, std::to_string(m.vertices.size()) + ";");
     for (std::size_t i = 0; i < m.vertices.size(); ++i) {
-      Line(d + 2, Num(m.vertices[i].u) + ";" + Num(m.vertices[i].v) + ";" + (i + 1 == m.vertices.size() ? ";" : ","));
+      Line(d + 2, Num(m.vertices[i].u) + ";" + Num(m.vertices[i].v) + ";" +
+                      (i + 1 == m.vertices.size() ? ";" : ","));
     }
     Line(d + 1, "}");
 
@@ -116,11 +119,13 @@ class Writer {
           for (int b : bonesOf[m.triangles[3 * f + k]]) bones.push_back(b);
         }
         std::sort(bones.begin(), bones.end());
-        maxFace = std::max(maxFace, static_cast<int>(std::unique(bones.begin(), bones.end()) - bones.begin()));
+        maxFace =
+            std::max(maxFace, static_cast<int>(std::unique(bones.begin(), bones.end()) - bones.begin()));
       }
       const int maxVertex = *std::max_element(perVertex.begin(), perVertex.end());
       Line(d + 1, "XSkinMeshHeader {");
-      Line(d + 2, std::to_string(maxVertex) + "; " + std::to_string(maxFace) + "; " + std::to_string(m.skin.size()) + ";");
+      Line(d + 2, std::to_string(maxVertex) + "; " + std::to_string(maxFace) + "; " +
+                      std::to_string(m.skin.size()) + ";");
       Line(d + 1, "}");
       for (const XSkinWeights& w : m.skin) {
         Line(d + 1, "SkinWeights {");
@@ -157,7 +162,8 @@ class Writer {
       Line(3, "4;");
       Line(3, std::to_string(a.times.size()) + ";");
       for (std::size_t k = 0; k < a.times.size(); ++k) {
-        Line(3, std::to_string(a.times[k]) + ";16;" + Matrix(a.matrices[k]) + (k + 1 == a.times.size() ? ";" : ","));
+        Line(3, std::to_string(a.times[k]) + ";16;" + Matrix(a.matrices[k]) +
+                    (k + 1 == a.times.size() ? ";" : ","));
       }
       Line(2, "}");
       Line(1, "}");
@@ -172,7 +178,9 @@ Vec3 operator+(const Vec3& a, const Vec3& b) { return {a.x + b.x, a.y + b.y, a.z
 Vec3 operator-(const Vec3& a, const Vec3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 Vec3 operator*(const Vec3& a, float k) { return {a.x * k, a.y * k, a.z * k}; }
 float Dot(const Vec3& a, const Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-Vec3 Cross(const Vec3& a, const Vec3& b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+Vec3 Cross(const Vec3& a, const Vec3& b) {
+  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
 float Length(const Vec3& a) { return std::sqrt(Dot(a, a)); }
 Vec3 Normalized(const Vec3& a) {
   const float l = Length(a);
@@ -223,7 +231,8 @@ Mat RotationY(float degrees) { return PlaneRotation(degrees, 2, 0); }
 Mat RotationZ(float degrees) { return PlaneRotation(degrees, 0, 1); }
 
 Vec3 TransformPoint(const Vec3& v, const Mat& m) {
-  return {v.x * m.m[0] + v.y * m.m[4] + v.z * m.m[8] + m.m[12], v.x * m.m[1] + v.y * m.m[5] + v.z * m.m[9] + m.m[13],
+  return {v.x * m.m[0] + v.y * m.m[4] + v.z * m.m[8] + m.m[12],
+          v.x * m.m[1] + v.y * m.m[5] + v.z * m.m[9] + m.m[13],
           v.x * m.m[2] + v.y * m.m[6] + v.z * m.m[10] + m.m[14]};
 }
 
@@ -238,12 +247,15 @@ std::string WriteXFile(const std::vector<XFrame>& frames, const std::vector<XAni
   w.Line(0, "xof 0303txt 0032");
   // The skin and timing templates are not among the file format's oldest
   // ones; declaring them lets any reader take the file.
-  w.Line(0, "template XSkinMeshHeader { <3CF169CE-FF7C-44ab-93C0-F78F62D172E2> WORD nMaxSkinWeightsPerVertex; "
-            "WORD nMaxSkinWeightsPerFace; WORD nBones; }");
-  w.Line(0, "template SkinWeights { <6F0D123B-BAD2-4167-A0D0-80224F25FABB> STRING transformNodeName; "
-            "DWORD nWeights; array DWORD vertexIndices[nWeights]; array FLOAT weights[nWeights]; "
-            "Matrix4x4 matrixOffset; }");
-  w.Line(0, "template AnimTicksPerSecond { <9E415A43-7BA6-4a73-8743-B73D47E88476> DWORD AnimTicksPerSecond; }");
+  w.Line(0,
+         "template XSkinMeshHeader { <3CF169CE-FF7C-44ab-93C0-F78F62D172E2> WORD nMaxSkinWeightsPerVertex; "
+         "WORD nMaxSkinWeightsPerFace; WORD nBones; }");
+  w.Line(0,
+         "template SkinWeights { <6F0D123B-BAD2-4167-A0D0-80224F25FABB> STRING transformNodeName; "
+         "DWORD nWeights; array DWORD vertexIndices[nWeights]; array FLOAT weights[nWeights]; "
+         "Matrix4x4 matrixOffset; }");
+  w.Line(0,
+         "template AnimTicksPerSecond { <9E415A43-7BA6-4a73-8743-B73D47E88476> DWORD AnimTicksPerSecond; }");
   w.Line(0, "AnimTicksPerSecond { " + std::to_string(ticksPerSecond) + "; }");
   for (const XFrame& f : frames) w.Frame(0, f);
   for (const XAnimationSet& s : sets) w.Set(s);
