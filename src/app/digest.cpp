@@ -5,8 +5,11 @@
 
 #include "app/cfade.h"
 #include "app/cgamestate.h"
+#include "chara/cbattlechara.h"
+#include "chara/cfightermanager.h"
 #include "objects/cparticle.h"
 #include "scene/battle.h"
+#include "scene/cavgtext.h"
 #include "scene/setting.h"
 #include "scene/testscene.h"
 #include "scene/title.h"
@@ -72,6 +75,18 @@ void AddBullet(CDigest& d, CBullet& b) {
   d.Add(b.m_nTeam).Add(b.m_nStep).Add(b.m_nBlend).Add(b.m_bHitCheck).Add(b.m_nDamage);
 }
 
+// A character: where it stands, its hit points, action, animation and
+// the counters its behaviour runs on.
+void AddFighter(CDigest& d, CBattleChara& c) {
+  AddObject(d, c);
+  d.Add(c.m_uKey).Add(c.m_nHP).Add(c.m_nNowAct).Add(c.m_nPrevAct).Add(c.m_nWaite).Add(c.m_nTurn);
+  d.Add(c.m_nAnima).Add(c.m_fAnimeSpeed).Add(c.m_nAnimeCnt).Add(c.m_nActionWait).Add(c.m_nAnimation);
+  d.Add(c.m_dwCurTrack).Add(c.m_bActive).Add(c.m_bHitEnable).Add(c.m_nHitWait).Add(c.m_nDamCnt);
+  d.Add(c.m_fSpeedRight).Add(c.m_fSpeedUp).Add(c.m_fSpeedDown).Add(c.m_fSpeedLeft).Add(c.m_nPhase);
+  d.Add(c.m_nCount).Add(c.m_bMeleeHit).Add(c.m_nTeam).Add(c.m_nControlCnt).Add(c.m_fDashFactor);
+  d.Add(c.m_nAttckFalg).Add(c.m_matHand).Add(c.m_matHit);
+}
+
 // " name=count/hash" for a list, walked as the game walks it.
 template <class List, class AddElement>
 void AddList(std::string* line, const char* name, List& list, AddElement add) {
@@ -97,11 +112,15 @@ std::string DigestLine(SceneProc pfnRan) {
   for (CObject3D& o : s.m_HitObj) AddObject(state, o);
   AddParticle(state, s.m_Emitter);
   state.Add(g_App.m_nFrame).Add(g_App.m_vEye).Add(g_App.m_vAt).Add(g_App.m_matBillboard);
+  state.Add(g_AvgText.m_nNowCnt).Add(g_AvgText.m_nAvpMove).Add(g_AvgText.m_nAlpha);
+  state.Add(g_AvgText.m_fLeftX).Add(g_AvgText.m_fRightX);
 
   char head[192];
   snprintf(head, sizeof head, "%s mode=%d fade=%d/%.3f rand=%08x state=%016llx", StepName(pfnRan), s.m_nMode,
            g_App.m_nFadeState, g_Fade.m_fAlpha, (unsigned)StateDigestRandState(), state.Get());
   std::string line = head;
+  AddList(&line, "fighters", g_FighterList, AddFighter);
+  AddList(&line, "demo", g_SettingFighterList, AddFighter);
   AddList(&line, "particles", g_ParticleList, AddParticle);
   AddList(&line, "bullets", g_BulletList, AddBullet);
   return line;

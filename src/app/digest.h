@@ -1,7 +1,9 @@
 // The state digest of a frame, for the WINGFALL_DIGEST switch: after each
 // frame, one line with the step that ran, the game mode, the fade, the
-// rand state, a hash of the shared records and, for every object list,
-// its count and a hash of its elements. Replay tests compare the lines of
+// rand state, a hash of the shared records (the game state, the
+// application's counters and camera, the conversation window) and, for
+// every object list (the characters, particles, bullets), its count and a
+// hash of its elements. Replay tests compare the lines of
 // two runs; a list that a later part of the game fills gets its section
 // in DigestLine.
 #pragma once
