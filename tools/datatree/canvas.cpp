@@ -333,10 +333,6 @@ void Canvas::TextCentered(float cx, float cy, float cell, const std::string& tex
   Text(x, y, cell, text, c);
 }
 
-void Canvas::FlattenOnBlack() {
-  for (Color& c : px_) c = {c.r * c.a, c.g * c.a, c.b * c.a, 1};
-}
-
 std::string Canvas::Png() const {
   std::vector<unsigned char> rgba(static_cast<std::size_t>(width_) * height_ * 4);
   for (std::size_t i = 0; i < px_.size(); ++i) {

@@ -59,10 +59,6 @@ class Canvas {
   void TextCentered(float cx, float cy, float cell, const std::string& text, const Color& c,
                     float outline = 0, const Color& outlineColor = {0, 0, 0, 1});
 
-  // Every colour with alpha a becomes rgb * a with alpha 1: how an additive
-  // texture without alpha (a BMP) carries the same light.
-  void FlattenOnBlack();
-
   std::string Png() const;
   // 24-bit BMP: alpha is dropped (the loader then reads 1).
   std::string Bmp() const;

@@ -812,15 +812,6 @@ void AddParasol(MeshBuilder& b, const WeightFn& w, const UvFn& canopy, const UvF
 
 }  // namespace
 
-const std::vector<std::string>& MotionNames() {
-  static const std::vector<std::string> names = [] {
-    std::vector<std::string> n;
-    for (const Motion& m : BuildMotions()) n.push_back(m.name);
-    return n;
-  }();
-  return names;
-}
-
 std::string FigureFile(Figure figure, const std::string& texture) {
   return WriteXFile({SkeletonFrames(FigureBody(figure, texture))}, SkeletonSets(BuildMotions()),
                     kTicksPerSecond);

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 namespace datatree {
 
@@ -13,10 +12,6 @@ enum class Figure {
   kSilver,   // "Chara2.x": character type 1
   kEnemy,    // "Enemy.x": the small enemy
 };
-
-// The motions in set-index order (index 0 first), as the controller will
-// number them.
-const std::vector<std::string>& MotionNames();
 
 // The ".x" file of a figure; `texture` is the file its material names.
 std::string FigureFile(Figure figure, const std::string& texture);

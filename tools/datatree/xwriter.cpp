@@ -207,14 +207,6 @@ Mat Translation(const Vec3& t) {
   return m;
 }
 
-Mat Scaling(const Vec3& s) {
-  Mat m;
-  m.m[0] = s.x;
-  m.m[5] = s.y;
-  m.m[10] = s.z;
-  return m;
-}
-
 // A rotation in the plane of axes a and b, turning a toward b.
 Mat PlaneRotation(float degrees, int a, int b) {
   const float c = std::cos(degrees * kRadians), s = std::sin(degrees * kRadians);
@@ -229,17 +221,6 @@ Mat PlaneRotation(float degrees, int a, int b) {
 Mat RotationX(float degrees) { return PlaneRotation(degrees, 1, 2); }
 Mat RotationY(float degrees) { return PlaneRotation(degrees, 2, 0); }
 Mat RotationZ(float degrees) { return PlaneRotation(degrees, 0, 1); }
-
-Vec3 TransformPoint(const Vec3& v, const Mat& m) {
-  return {v.x * m.m[0] + v.y * m.m[4] + v.z * m.m[8] + m.m[12],
-          v.x * m.m[1] + v.y * m.m[5] + v.z * m.m[9] + m.m[13],
-          v.x * m.m[2] + v.y * m.m[6] + v.z * m.m[10] + m.m[14]};
-}
-
-Vec3 TransformNormal(const Vec3& v, const Mat& m) {
-  return {v.x * m.m[0] + v.y * m.m[4] + v.z * m.m[8], v.x * m.m[1] + v.y * m.m[5] + v.z * m.m[9],
-          v.x * m.m[2] + v.y * m.m[6] + v.z * m.m[10]};
-}
 
 std::string WriteXFile(const std::vector<XFrame>& frames, const std::vector<XAnimationSet>& sets,
                        std::uint32_t ticksPerSecond) {

@@ -28,13 +28,10 @@ struct Mat {
 };
 Mat operator*(const Mat& a, const Mat& b);
 Mat Translation(const Vec3& t);
-Mat Scaling(const Vec3& s);
 // Rotations about the axes in degrees, as D3DXMatrixRotationX/Y/Z build them.
 Mat RotationX(float degrees);
 Mat RotationY(float degrees);
 Mat RotationZ(float degrees);
-Vec3 TransformPoint(const Vec3& v, const Mat& m);
-Vec3 TransformNormal(const Vec3& v, const Mat& m);
 
 struct XVertex {
   Vec3 pos;
