@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   libsdl2-dev libepoxy-dev libgl1-mesa-dri libegl-mesa0
   libopenal-dev libvorbis-dev vorbis-tools
-  libstb-dev libpng-dev libjpeg-dev zlib1g-dev libmeshoptimizer-dev
+  libstb-dev libpng-dev libjpeg-dev zlib1g-dev libmeshoptimizer-dev libmojoshader-dev
   libfreetype-dev libfontconfig-dev fonts-ipafont-gothic xfonts-base
   libgtest-dev libgmock-dev libbenchmark-dev
 )

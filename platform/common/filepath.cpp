@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <vector>
 
 namespace platform {
@@ -68,6 +69,24 @@ std::string ResolvePath(const char* windowsName) {
     resolved = candidate;
   }
   return resolved;
+}
+
+bool ReadWholeFile(const char* windowsName, std::size_t limit, std::vector<unsigned char>* out) {
+  out->clear();
+  if (!windowsName) return false;
+  const std::string path = ResolvePath(windowsName);
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  bool ok = std::fseek(f, 0, SEEK_END) == 0;
+  const long size = ok ? std::ftell(f) : -1;
+  ok = ok && size >= 0 && static_cast<unsigned long>(size) <= limit && std::fseek(f, 0, SEEK_SET) == 0;
+  if (ok) {
+    out->resize(static_cast<std::size_t>(size));
+    ok = size == 0 || std::fread(out->data(), 1, out->size(), f) == out->size();
+  }
+  std::fclose(f);
+  if (!ok) out->clear();
+  return ok;
 }
 
 }  // namespace platform

@@ -3,7 +3,9 @@
 // file resolves its name here first.
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -14,5 +16,9 @@ namespace platform {
 // matches, the name with "\" turned into "/" is returned, so that the
 // caller's open fails as it would on Windows.
 std::string ResolvePath(const char* windowsName);
+
+// The whole content of the file the Windows name denotes; false when it
+// cannot be read or holds more than `limit` bytes.
+bool ReadWholeFile(const char* windowsName, std::size_t limit, std::vector<unsigned char>* out);
 
 }  // namespace platform

@@ -7,8 +7,10 @@
 
 #include <d3d9.h>
 
+#include <cstdint>
 #include <memory>
 
+#include "d3d9/effect_state.h"
 #include "d3d9/state.h"
 
 namespace platform::d3d9 {
@@ -74,6 +76,16 @@ struct DrawCall {
   // Everything else that decides the result: render, stage and sampler
   // states, bound textures, transforms, lights, material, viewport, targets.
   const DeviceState* state = nullptr;
+  // The vertex shader bound (state->vertexShaderSet): its token stream and a
+  // number that names it for the device's whole life.
+  struct Shader {
+    std::uint64_t serial = 0;
+    const DWORD* tokens = nullptr;
+    UINT tokenCount = 0;
+  } vertexShader;
+  // An effect pass's built-in skinning, which takes the place of the vertex
+  // stage; null outside a pass.
+  const SkinningEffectState* effect = nullptr;
 };
 
 class Backend {

@@ -194,6 +194,17 @@ void Device::FlushPending() {
   batch->FlushPendingBatch();
 }
 
+void Device::SetSkinningEffect(const SkinningEffectState* effect) {
+  if (!effect && !effect_) return;
+  if (effect && effect_ && std::memcmp(effect, &*effect_, sizeof *effect) == 0) return;
+  FlushPending();
+  if (effect) {
+    effect_ = *effect;
+  } else {
+    effect_.reset();
+  }
+}
+
 // ---------------------------------------------------------------- device-wide
 
 HRESULT Device::TestCooperativeLevel() { return D3D_OK; }
@@ -209,9 +220,19 @@ HRESULT Device::GetDirect3D(IDirect3D9** ppD3D9) {
   return D3D_OK;
 }
 
+namespace {
+CapsHook& CapsHookSlot() {
+  static CapsHook hook;
+  return hook;
+}
+}  // namespace
+
+void SetCapsHookForTest(CapsHook hook) { CapsHookSlot() = std::move(hook); }
+
 HRESULT Device::GetDeviceCaps(D3DCAPS9* pCaps) {
   if (!pCaps) return D3DERR_INVALIDCALL;
   FillCaps(creation_.DeviceType, pCaps);
+  if (CapsHookSlot()) CapsHookSlot()(pCaps);
   return D3D_OK;
 }
 
@@ -650,6 +671,12 @@ HRESULT Device::SubmitDraw(D3DPRIMITIVETYPE type, UINT primitiveCount, const BYT
   call.indexFormat = indexFormat;
   call.elements = bindings_.declaration ? bindings_.declaration->elements().data() : nullptr;
   call.state = &state_;
+  if (const VertexShader* vs = bindings_.vertexShader) {
+    call.vertexShader.serial = vs->serial();
+    call.vertexShader.tokens = vs->tokens().data();
+    call.vertexShader.tokenCount = static_cast<UINT>(vs->tokens().size());
+  }
+  call.effect = skinningEffect();
   backend_->Draw(call);
   return D3D_OK;
 }
@@ -857,6 +884,11 @@ NullLog* NullLogOf(IDirect3DDevice9* device) {
 ResourceId BackendIdOf(IDirect3DBaseTexture9* texture) {
   Texture* t = dynamic_cast<Texture*>(texture);
   return t ? t->id() : 0;
+}
+
+std::uint64_t SerialOf(IDirect3DVertexShader9* shader) {
+  VertexShader* vs = dynamic_cast<VertexShader*>(shader);
+  return vs ? vs->serial() : 0;
 }
 
 TargetRef TargetOf(IDirect3DSurface9* surface) {

@@ -6,6 +6,7 @@
 #include <array>
 #include <map>
 #include <memory>
+#include <optional>
 #include <unordered_set>
 
 #include "common/com.h"
@@ -245,6 +246,10 @@ class Device final : public ComObject<IDirect3DDevice9> {
   void CaptureSnapshot(Snapshot& out) const;  // out holds new references
   void ApplySnapshot(const Snapshot& in, const StateMask& mask);
 
+  // An effect pass's built-in skinning (copied), or null to end it.
+  void SetSkinningEffect(const SkinningEffectState* effect);
+  const SkinningEffectState* skinningEffect() const { return effect_ ? &*effect_ : nullptr; }
+
   // State blocks being recorded note what each setter touches.
   StateBlock* recording() const { return recording_; }
 
@@ -280,6 +285,7 @@ class Device final : public ComObject<IDirect3DDevice9> {
   std::map<UINT, std::array<PALETTEENTRY, 256>> palettes_;
   UINT currentPalette_ = 0xFFFF;
 
+  std::optional<SkinningEffectState> effect_;
   std::unordered_set<DeviceChild*> children_;
   PendingBatch* pending_ = nullptr;
   StateBlock* recording_ = nullptr;

@@ -5,6 +5,7 @@
 
 #include <d3d9.h>
 
+#include <cstdint>
 #include <functional>
 
 #include "d3d9/null/null_backend.h"
@@ -31,5 +32,13 @@ TargetRef TargetOf(IDirect3DSurface9* surface);
 // behaviour flags; an empty function (the default) allows every attempt.
 using DeviceCreationHook = std::function<bool(D3DDEVTYPE type, DWORD behaviorFlags)>;
 void SetDeviceCreationHookForTest(DeviceCreationHook hook);
+
+// Edits the capabilities every device reports (GetDeviceCaps); an empty
+// function (the default) leaves them as they are.
+using CapsHook = std::function<void(D3DCAPS9* caps)>;
+void SetCapsHookForTest(CapsHook hook);
+
+// The serial of a vertex shader (0 for none): what a draw record names.
+std::uint64_t SerialOf(IDirect3DVertexShader9* shader);
 
 }  // namespace platform::d3d9

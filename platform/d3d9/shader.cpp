@@ -39,7 +39,10 @@ HRESULT CopyFunction(const std::vector<DWORD>& tokens, void* pData, UINT* pSizeO
 }  // namespace
 
 VertexShader::VertexShader(Device* device, std::vector<DWORD> tokens)
-    : DeviceChild(device), tokens_(std::move(tokens)) {}
+    : DeviceChild(device), tokens_(std::move(tokens)) {
+  static std::uint64_t next = 0;
+  serial_ = ++next;
+}
 
 HRESULT VertexShader::QueryInterface(REFIID riid, void** ppv) {
   return AnswerQuery(static_cast<IDirect3DVertexShader9*>(this), riid, ppv, {&IID_IDirect3DVertexShader9});

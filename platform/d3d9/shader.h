@@ -2,6 +2,7 @@
 // shader, the elements of a declaration.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "common/com.h"
@@ -21,9 +22,12 @@ class VertexShader final : public ComObject<IDirect3DVertexShader9>, public Devi
   HRESULT GetDevice(IDirect3DDevice9** ppDevice) override { return GetDeviceInterface(ppDevice); }
   HRESULT GetFunction(void* pData, UINT* pSizeOfData) override;
   const std::vector<DWORD>& tokens() const { return tokens_; }
+  // Unique among all shaders made, so that a backend may cache by it.
+  std::uint64_t serial() const { return serial_; }
 
  private:
   std::vector<DWORD> tokens_;
+  std::uint64_t serial_;
 };
 
 class PixelShader final : public ComObject<IDirect3DPixelShader9>, public DeviceChild {

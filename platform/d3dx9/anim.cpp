@@ -471,7 +471,9 @@ class Controller final : public ComObject<ID3DXAnimationController> {
     std::vector<Active> active;
     for (const TrackState& t : tracks_) {
       if (!t.desc.Enable || !t.set || t.desc.Weight == 0.0f) continue;
-      active.push_back({t.set, nullptr, t.set->GetPeriodicPosition(t.desc.Position), t.desc.Weight,
+      // A negative weight (keyed with a negative speed, to play backwards)
+      // blends by its size: the pose still shows.
+      active.push_back({t.set, nullptr, t.set->GetPeriodicPosition(t.desc.Position), std::fabs(t.desc.Weight),
                         t.desc.Priority == D3DXPRIORITY_HIGH});
     }
     if (active.empty()) return;

@@ -13,8 +13,11 @@ namespace platform::anim {
 
 // Limits of a controller loaded with a file. The game clones with whatever
 // the loaded controller reports, so these bound every character's controller.
+// Two tracks take a cross-fade. A cross-fade keys five events that live
+// until it ends, at most 0.02 + 0.9 s; started every frame (a held key),
+// that is at most 47 frames x 5 = 235 pending events, which 256 hold.
 constexpr UINT kDefaultTracks = 2;
-constexpr UINT kDefaultEvents = 30;
+constexpr UINT kDefaultEvents = 256;
 
 // The ticks per second of a file that names none.
 constexpr double kDefaultTicksPerSecond = 4800.0;

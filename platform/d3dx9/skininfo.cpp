@@ -300,6 +300,36 @@ HRESULT SkinInfo::UpdateSkinnedMesh(const D3DXMATRIX* bones, const D3DXMATRIX* i
   return D3D_OK;
 }
 
+// Fixed-function blending takes at most 4 matrices per face. Where a face's
+// vertices name more bones, the weakest influence among its vertices goes,
+// from the vertex itself, until every face fits: every group's copy of a
+// vertex then blends the same bones with the same (renormalised) weights,
+// and faces meet without cracks.
+void ReduceToFourPerFace(const std::vector<DWORD>& indices, std::vector<std::vector<Influence>>* influences) {
+  auto& inf = *influences;
+  for (auto& list : inf) {
+    if (list.size() > 4) list.resize(4);  // strongest first
+  }
+  std::vector<DWORD> bones;
+  for (std::size_t f = 0; f + 2 < indices.size(); f += 3) {
+    for (;;) {
+      bones.clear();
+      for (int k = 0; k < 3; ++k)
+        for (const Influence& in : inf[indices[f + k]])
+          if (std::find(bones.begin(), bones.end(), in.bone) == bones.end()) bones.push_back(in.bone);
+      if (bones.size() <= 4) break;
+      // A vertex keeps its strongest influence.
+      std::vector<Influence>* weakest = nullptr;
+      for (int k = 0; k < 3; ++k) {
+        std::vector<Influence>& list = inf[indices[f + k]];
+        if (list.size() > 1 && (!weakest || list.back().weight < weakest->back().weight)) weakest = &list;
+      }
+      if (!weakest) break;  // three vertices of one bone each: 3 <= 4, never reached
+      weakest->pop_back();
+    }
+  }
+}
+
 // The bones of one group, in slot order.
 struct Group {
   DWORD attribute;
@@ -359,6 +389,7 @@ HRESULT SkinInfo::Convert(bool indexed, LPD3DXMESH mesh, DWORD options, DWORD pa
     }
     maxVertex = std::max<DWORD>(maxVertex, 1);
   }
+  if (!indexed) ReduceToFourPerFace(indices, &influences);
   // Palette indices are bytes, so no group uses more than 256 entries.
   const DWORD faceLimit = indexed ? std::min<DWORD>(paletteSize, 256) : 4;
   if (faceLimit == 0) return D3DERR_INVALIDCALL;

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string_view>
 #include <unordered_map>
 
@@ -829,19 +830,9 @@ HRESULT ParseMemory(const void* data, std::size_t size, Document* doc) {
 HRESULT ParseFile(const char* windowsName, Document* doc) {
   *doc = Document();
   if (!windowsName) return D3DXFERR_FILENOTFOUND;
-  const std::string path = ResolvePath(windowsName);
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return D3DXFERR_FILENOTFOUND;
+  if (!std::filesystem::exists(ResolvePath(windowsName))) return D3DXFERR_FILENOTFOUND;
   std::vector<std::uint8_t> bytes;
-  bool ok = std::fseek(f, 0, SEEK_END) == 0;
-  const long size = ok ? std::ftell(f) : -1;
-  ok = ok && size >= 0 && size <= kMaxFileSize && std::fseek(f, 0, SEEK_SET) == 0;
-  if (ok) {
-    bytes.resize(static_cast<std::size_t>(size));
-    ok = size == 0 || std::fread(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  }
-  std::fclose(f);
-  if (!ok) return D3DXFERR_BADFILE;
+  if (!ReadWholeFile(windowsName, kMaxFileSize, &bytes)) return D3DXFERR_BADFILE;
   return ParseMemory(bytes.data(), bytes.size(), doc);
 }
 

@@ -33,3 +33,5 @@ enum _D3DXERR {
 #include "d3dx9tex.h"
 #include "d3dx9mesh.h"
 #include "d3dx9anim.h"
+#include "d3dx9shader.h"
+#include "d3dx9effect.h"

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "app/cgamestate.h"
+#include "chara/cbattlechara.h"
 #include "lib/cdirectsound.h"
 #include "shot/cbulletmanager.h"
 
@@ -75,6 +76,22 @@ void Wander(CBullet* p) {
   vPoint.y += rand() / 32768.0f * 240.0f - 120.0f;
   vPoint.z += rand() / 32768.0f * 240.0f - 120.0f;
   p->TurnToward(&vPoint, 5.5f, 360.0f);
+}
+
+// Turns toward the opponent of the bullet's owner, when there is one.
+void TurnToOpponent(CBullet* p, float fMaxDegrees) {
+  if (!p->m_pOwner || !p->m_pOwner->m_pEnemy) return;
+  const D3DXMATRIX& m = p->m_pOwner->m_pEnemy->m_matWorld;
+  const D3DXVECTOR3 vTarget(m._41, m._42, m._43);
+  p->TurnToward(&vTarget, fMaxDegrees, 360.0f);
+}
+
+void MovePitchYawSteps(CBullet* p) {
+  D3DXMATRIX matPitch, matYaw;
+  D3DXMatrixRotationX(&matPitch, p->m_fAngX * kDegToRad);
+  D3DXMatrixRotationY(&matYaw, p->m_fAngY * kDegToRad);
+  Move(p, matPitch * matYaw);
+  p->AddCount();
 }
 
 // The side of a sprite that shrinks to nothing over its life.
@@ -248,13 +265,48 @@ int EffectRing(CBullet* p) {
 }
 
 int MovePitchYaw(CBullet* p) {
-  D3DXMATRIX matPitch, matYaw;
-  D3DXMatrixRotationX(&matPitch, p->m_fAngX * kDegToRad);
-  D3DXMatrixRotationY(&matYaw, p->m_fAngY * kDegToRad);
-  Move(p, matPitch * matYaw);
-  p->AddCount();
+  MovePitchYawSteps(p);
   Level(p);
   return p->m_nCount > p->m_nLife ? 1 : 0;
+}
+
+int MoveSeekEnemy(CBullet* p) {
+  MovePitchYawSteps(p);
+  p->m_fAngX = 0.02f;
+  p->m_fAngY = 0.5f;
+  if (p->m_nCount == 150) p->m_vSpeed.z = 0.01f;
+  if (p->m_nCount == 440) p->m_vSpeed.z = 0.051f;
+  if (p->m_nCount % 490 == 0) {
+    p->m_fAngX = 1.5f;
+    p->m_fAngY = 1.5f;
+    p->m_vSpeed.z = 0.9f;
+    TurnToOpponent(p, 350.0f);
+  }
+  if (p->m_nCount > 490) TurnToOpponent(p, 1.5f);
+  if (p->m_nCount % 600 == 0) {
+    p->m_vSpeed.z = -p->m_vSpeed.z;
+    return 1;
+  }
+  return 0;
+}
+
+int MoveAccelAim(CBullet* p) {
+  Move(p);
+  p->AddCount();
+  if (p->m_vSpeed.z < 3.0f && p->m_nCount > 50) p->m_vSpeed = D3DXVECTOR3(0.0f, 0.0f, p->m_vSpeed.z + 0.1f);
+  if (p->m_nCount == 20) TurnToOpponent(p, 300.0f);
+  p->SetRectXY(p->m_fSize, p->m_fSize, White(8 * std::min(p->m_nCount, 30)));
+  return p->m_nCount > p->m_nLife ? 1 : 0;
+}
+
+int FollowPlayerTrail(CBullet* p) {
+  // Past the recorded positions (or without a player) there is nothing to follow.
+  if (!p->m_pOwner || !p->m_pOwner->m_pPlayer || p->m_nStep < 0 || p->m_nStep >= CHARA_HISTORY) return 1;
+  const D3DXVECTOR3& v = p->m_pOwner->m_pPlayer->m_vHistory[p->m_nStep];
+  D3DXMatrixTranslation(&p->m_matWorld, v.x, v.y, v.z);
+  p->TurnToward(&v, 360.0f, 360.0f);
+  p->AddStep();
+  return p->m_nStep > CHARA_HISTORY - 1 ? 1 : 0;
 }
 
 int EffectQuickFlash(CBullet* p) {

@@ -34,4 +34,10 @@ int EffectRing(CBullet* p);
 
 // Of the same family; no spawner installs them.
 int MovePitchYaw(CBullet* p);
+// Drifts, then dashes at the opponent and homes in on it; gone at count 600.
+int MoveSeekEnemy(CBullet* p);
+// Aims at the opponent at count 20 and speeds up after count 50.
+int MoveAccelAim(CBullet* p);
 int EffectQuickFlash(CBullet* p);
+// Steps along the player's recorded positions, one a frame.
+int FollowPlayerTrail(CBullet* p);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/cgamestate.h"
+#include "chara/cbattlechara.h"
 #include "shot/bulletprocs.h"
 #include "shot/cbulletmanager.h"
 
@@ -26,11 +27,12 @@ float Side(const CBullet& b) { return 2 * b.m_Vertex[3].x; }
 int Alpha(const CBullet& b) { return int(b.m_Vertex[0].diffuse >> 24); }
 float Deg(float f) { return f * 0.017453292f; }
 
-int RunFrames(CBullet& b, int nFrames) {
+int RunFramesOf(BulletProc pfn, CBullet& b, int nFrames) {
   int r = 0;
-  for (int i = 0; i < nFrames; i++) r = b.m_pfnUpdate(&b);
+  for (int i = 0; i < nFrames; i++) r = pfn(&b);
   return r;
 }
+int RunFrames(CBullet& b, int nFrames) { return RunFramesOf(b.m_pfnUpdate, b, nFrames); }
 
 TEST(BulletProc, ShotsMoveAsTheirSpeedTurnAndLevelSay) {
   struct Case {
@@ -333,3 +335,75 @@ TEST(BulletProc, QuickFlashCountsFasterAsItsRateRises) {
 }
 
 }  // namespace
+
+TEST(BulletProc, SeekerDriftsThenDashesAtTheOpponentAndEndsAtSixHundred) {
+  CBattleChara enemy;
+  enemy.m_matWorld._41 = 100;  // straight to the right
+  g_GameState.m_pEnemy = &enemy;
+  CBullet b;
+  b.SetSpeed(0, 0, 0.2f);
+  b.m_pOwner = &g_GameState;
+  for (int n = 1; n <= 600; n++) {
+    const int r = MoveSeekEnemy(&b);
+    ASSERT_EQ(r, n == 600 ? 1 : 0) << "frame " << n;
+    const float fSpeed = n < 150 ? 0.2f : n < 440 ? 0.01f : n < 490 ? 0.051f : 0.9f;
+    if (n < 600) {
+      EXPECT_EQ(b.m_vSpeed.z, fSpeed) << "frame " << n;
+      EXPECT_EQ(b.GetAngY(), n == 490 ? 1.5f : 0.5f) << "frame " << n;
+    }
+    if (n == 490) {
+      // The dash: fast, turning 1.5 a frame, aimed straight at the opponent.
+      EXPECT_EQ(b.m_vSpeed.z, 0.9f);
+      EXPECT_EQ(b.GetAngX(), 1.5f);
+      D3DXVECTOR3 vTo(enemy.m_matWorld._41 - Pos(b).x, -Pos(b).y, -Pos(b).z), vFwd = Forward(b);
+      D3DXVec3Normalize(&vTo, &vTo);
+      EXPECT_GT(D3DXVec3Dot(&vTo, &vFwd), 0.999f);
+    }
+  }
+  EXPECT_EQ(b.m_vSpeed.z, -0.9f);  // negated on its way out
+  g_GameState.m_pEnemy = nullptr;
+}
+
+TEST(BulletProc, AccelAimTurnsToTheOpponentAtTwentyAndSpeedsUpAfterFifty) {
+  CBattleChara enemy;
+  enemy.m_matWorld._41 = -100;
+  g_GameState.m_pEnemy = &enemy;
+  CBullet b;
+  b.SetSize(1)->SetLife(100)->SetSpeed(0, 0, 0.01f);
+  b.m_pOwner = &g_GameState;
+  EXPECT_EQ(RunFramesOf(MoveAccelAim, b, 19), 0);
+  EXPECT_NEAR(Forward(b).z, 1.0f, 1e-6);
+  EXPECT_EQ(Alpha(b), 8 * 19);
+  MoveAccelAim(&b);
+  EXPECT_NEAR(Forward(b).x, -1.0f, 1e-3);
+  RunFramesOf(MoveAccelAim, b, 30);
+  EXPECT_EQ(b.m_vSpeed.z, 0.01f);
+  EXPECT_EQ(Alpha(b), 240);
+  MoveAccelAim(&b);
+  EXPECT_NEAR(b.m_vSpeed.z, 0.11f, 1e-6);
+  // Up by 0.1 a frame until it reaches 3, then no more; gone after its life.
+  EXPECT_EQ(RunFramesOf(MoveAccelAim, b, 49), 0);
+  EXPECT_GE(b.m_vSpeed.z, 3.0f);
+  EXPECT_LT(b.m_vSpeed.z, 3.1f);
+  EXPECT_EQ(MoveAccelAim(&b), 1);
+  g_GameState.m_pEnemy = nullptr;
+}
+
+TEST(BulletProc, TrailFollowerStepsThroughThePlayersHistoryAndStops) {
+  CBattleChara player;
+  for (int i = 0; i < CHARA_HISTORY; i++) player.m_vHistory[i] = D3DXVECTOR3(float(i), 0, 1);
+  g_GameState.m_pPlayer = &player;
+  CBullet b;
+  b.m_pOwner = &g_GameState;
+  for (int n = 0; n < CHARA_HISTORY; n++) {
+    ASSERT_EQ(FollowPlayerTrail(&b), n == CHARA_HISTORY - 1 ? 1 : 0) << "step " << n;
+    EXPECT_EQ(Pos(b), player.m_vHistory[n]);
+  }
+  // A step outside the history reads nothing.
+  CBullet stray;
+  stray.m_pOwner = &g_GameState;
+  stray.m_nStep = 5000;
+  EXPECT_EQ(FollowPlayerTrail(&stray), 1);
+  EXPECT_EQ(Pos(stray), D3DXVECTOR3(0, 0, 0));
+  g_GameState.m_pPlayer = nullptr;
+}

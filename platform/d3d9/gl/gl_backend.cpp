@@ -18,6 +18,7 @@
 #include "d3d9/gl/gl_capture.h"
 #include "d3d9/gl/gl_ffp.h"
 #include "d3d9/gl/gl_formats.h"
+#include "d3d9/gl/gl_shader.h"
 #include "d3d9/gl/gl_vertex.h"
 #include "win32/frame.h"
 #include "win32/window.h"
@@ -276,22 +277,6 @@ void ColorFloats(D3DCOLOR c, float* out) {
   out[3] = static_cast<float>((c >> 24) & 0xFF) / 255.0f;
 }
 
-GLuint Compile(GLenum type, const std::string& source) {
-  const GLuint s = glCreateShader(type);
-  const char* text = source.c_str();
-  glShaderSource(s, 1, &text, nullptr);
-  glCompileShader(s);
-  GLint ok = GL_FALSE;
-  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char log[2048] = {};
-    glGetShaderInfoLog(s, sizeof log - 1, nullptr, log);
-    std::fprintf(stderr, "OpenGL device: a generated shader does not compile:\n%s\n%s\n", log, text);
-    glDeleteShader(s);
-    return 0;
-  }
-  return s;
-}
 
 // The state GL holds, as last set, so that draws change only what differs.
 struct Shadow {
@@ -348,6 +333,9 @@ struct GlBackend::Impl {
   Program* lastProgram = nullptr;
 
   std::unordered_map<SamplerKey, GLuint, SamplerKeyHash> samplers;
+  // Vertex shaders and the effect's skinning; the indexed-blending palette.
+  gl::ShaderPrograms shaders;
+  gl::PaletteBuffer palette;
 
   // The vertex layout of the last draw, and the one the VAO holds.
   DWORD layoutFvf = 0;
@@ -416,6 +404,8 @@ GlBackend::Impl::~Impl() {
     if (p->name) glDeleteProgram(p->name);
   }
   for (auto& [key, s] : samplers) glDeleteSamplers(1, &s);
+  shaders.Destroy();
+  palette.Destroy();
   vertexStream.Destroy();
   indexStream.Destroy();
   glDeleteVertexArrays(1, &vao);
@@ -596,8 +586,8 @@ Program* GlBackend::Impl::ProgramFor(const FfKey& key) {
   if (it == programs.end()) {
     auto p = std::make_unique<Program>();
     const gl::FfSource src = gl::GenerateShaders(key);
-    const GLuint vs = Compile(GL_VERTEX_SHADER, src.vertex);
-    const GLuint fs = vs ? Compile(GL_FRAGMENT_SHADER, src.fragment) : 0;
+    const GLuint vs = gl::CompileShader(GL_VERTEX_SHADER, src.vertex);
+    const GLuint fs = vs ? gl::CompileShader(GL_FRAGMENT_SHADER, src.fragment) : 0;
     if (vs && fs) {
       const GLuint prog = glCreateProgram();
       glAttachShader(prog, vs);
@@ -1193,8 +1183,7 @@ void GlBackend::Clear(const ClearCall& call) {
 void GlBackend::Draw(const DrawCall& call) {
   Impl& m = *impl_;
   const DeviceState& s = *call.state;
-  // A vertex shader has no fixed-function meaning, and no GLSL of it exists.
-  if (s.vertexShaderSet || !call.vertices || call.vertexCount == 0 || call.stride == 0) return;
+  if (!call.vertices || call.vertexCount == 0 || call.stride == 0) return;
   m.Bind();
   if (!m.UseFramebuffer(s.renderTargets[0], s.depthStencil.resource)) return;
 
@@ -1220,11 +1209,21 @@ void GlBackend::Draw(const DrawCall& call) {
   }
   FfKey key;
   gl::BuildKey(s, m.layout, bound, call.type == D3DPT_POINTLIST, m.clipControl, &key);
-  Program* p = m.ProgramFor(key);
-  if (!p) return;
-  if (m.shadow.program != p->name) {
-    glUseProgram(p->name);
-    m.shadow.program = p->name;
+  // A vertex shader or an effect pass takes the vertex stage's place.
+  gl::ShaderProgram* sp = nullptr;
+  Program* p = nullptr;
+  if (call.effect || s.vertexShaderSet) {
+    sp = call.effect ? m.shaders.ForEffect(*call.effect, m.layout, key)
+                     : m.shaders.ForVertexShader(call.vertexShader, key);
+    if (!sp) return;
+  } else {
+    p = m.ProgramFor(key);
+    if (!p) return;
+  }
+  const GLuint program = sp ? sp->name : p->name;
+  if (m.shadow.program != program) {
+    glUseProgram(program);
+    m.shadow.program = program;
   }
   const bool hasDepth = s.depthStencil.resource && m.Find(s.depthStencil.resource);
   m.ApplyState(s, hasDepth);
@@ -1236,7 +1235,8 @@ void GlBackend::Draw(const DrawCall& call) {
   const std::size_t bytes = static_cast<std::size_t>(call.vertexCount) * call.stride;
   const BYTE* vertices = call.vertices;
   bool cpuTransform = false;
-  if (call.vertexCount <= kCpuTransformLimit && key.position == gl::PositionKind::Xyz && !key.lighting &&
+  if (p && !key.indexedBlend && call.vertexCount <= kCpuTransformLimit && key.position == gl::PositionKind::Xyz &&
+      !key.lighting &&
       key.blendWeights == 0 && m.layout.attribs[gl::kAttribPosition].offset == 0 && call.stride >= 12 &&
       m.layout.attribs[gl::kAttribPosition].type == gl::AttribType::Float) {
     bool texgen = false;
@@ -1256,7 +1256,12 @@ void GlBackend::Draw(const DrawCall& call) {
       cpuTransform = true;
     }
   }
-  m.Upload(*p, s, key, cpuTransform);
+  if (sp) {
+    m.shaders.Upload(*sp, s, call);
+  } else {
+    m.Upload(*p, s, key, cpuTransform);
+    if (key.indexedBlend) m.palette.Upload(s, m.layout, call, p->name);
+  }
   std::size_t offset = 0;
   const GLuint vbuf = m.vertexStream.Write(vertices, bytes, call.stride, &offset);
   m.ApplyLayout(m.layout, vbuf);
@@ -1363,7 +1368,7 @@ bool GlBackend::ReadPixels(const TargetRef& target, std::vector<D3DCOLOR>* pixel
 
 TargetRef GlBackend::BackBuffer() const { return TargetRef{impl_->backBuffer, 0}; }
 
-std::size_t GlBackend::ProgramCount() const { return impl_->programs.size(); }
+std::size_t GlBackend::ProgramCount() const { return impl_->programs.size() + impl_->shaders.Count(); }
 
 GlBackend* GlBackendOf(IDirect3DDevice9* device) {
   Device* d = DeviceOf(device);

@@ -64,6 +64,12 @@ void BuildKey(const DeviceState& s, const VertexLayout& layout, std::uint32_t bo
     const DWORD blend = rs[D3DRS_VERTEXBLEND];
     if (blend >= D3DVBF_1WEIGHTS && blend <= D3DVBF_3WEIGHTS)
       k.blendWeights = static_cast<std::uint8_t>(blend);
+    // D3DVBF_0WEIGHTS with indices: one matrix, chosen by the first index.
+    const bool weightsOk = k.blendWeights || blend == D3DVBF_0WEIGHTS;
+    if (rs[D3DRS_INDEXEDVERTEXBLENDENABLE] && weightsOk && layout.Has(kAttribBlendIndices)) {
+      k.indexedBlend = 1;
+      k.indexAsColor = layout.attribs[kAttribBlendIndices].type == AttribType::Color;
+    }
     k.lighting = rs[D3DRS_LIGHTING] != 0;
   }
   k.specularEnable = rs[D3DRS_SPECULARENABLE] != 0;
@@ -188,6 +194,15 @@ std::string GenerateVertex(const FfKey& k) {
   const bool rhw = k.position == PositionKind::Rhw;
   v += "layout(location = 0) in vec4 aPosition;\n";
   if (k.blendWeights) v += "layout(location = 1) in vec4 aWeight;\n";
+  if (k.indexedBlend) {
+    // Matrix i of the palette: world x view in texels 7i .. 7i + 3, its
+    // normal matrix in the next three.
+    v += "layout(location = 2) in vec4 aIndices;\nuniform samplerBuffer uPalette;\n"
+         "mat4 PaletteWV(int i) { return mat4(texelFetch(uPalette, i * 7), texelFetch(uPalette, i * 7 + 1),"
+         " texelFetch(uPalette, i * 7 + 2), texelFetch(uPalette, i * 7 + 3)); }\n"
+         "mat3 PaletteN(int i) { return mat3(texelFetch(uPalette, i * 7 + 4).xyz, texelFetch(uPalette, i * 7 + 5).xyz,"
+         " texelFetch(uPalette, i * 7 + 6).xyz); }\n";
+  }
   if (k.normal) v += "layout(location = 3) in vec3 aNormal;\n";
   if (k.pointSize) v += "layout(location = 4) in float aPointSize;\n";
   if (k.diffuse) v += "layout(location = 5) in vec4 aDiffuse;\n";
@@ -225,7 +240,20 @@ std::string GenerateVertex(const FfKey& k) {
   } else {
     const std::string pos = k.position == PositionKind::Xyzw ? "aPosition" : "vec4(aPosition.xyz, 1.0)";
     const std::string nrm = k.normal ? "aNormal" : "vec3(0.0)";
-    if (k.blendWeights == 0) {
+    if (k.indexedBlend) {
+      v += k.indexAsColor ? "  ivec4 idx = ivec4(aIndices.zyxw * 255.001953);\n"
+                          : "  ivec4 idx = ivec4(aIndices + 0.5);\n";
+      v += "  float last = 1.0;\n  eye = vec4(0.0);\n";
+      for (int i = 0; i <= k.blendWeights; ++i) {
+        std::string w = "last";
+        if (i < k.blendWeights) {
+          w = "aWeight[" + N(i) + "]";
+          v += "  last -= " + w + ";\n";
+        }
+        v += "  eye += " + w + " * (PaletteWV(idx[" + N(i) + "]) * " + pos + ");\n";
+        if (k.lighting) v += "  normal += " + w + " * (PaletteN(idx[" + N(i) + "]) * " + nrm + ");\n";
+      }
+    } else if (k.blendWeights == 0) {
       v += "  eye = uWorldView[0] * " + pos + ";\n";
       if (k.lighting) v += "  normal = uNormal[0] * " + nrm + ";\n";
     } else {
@@ -650,6 +678,22 @@ void ComputeTransforms(const DeviceState& s, const FfKey& key, TransformBlock* o
     const D3DMATRIX wv = MultiplyMatrices(s.world[i], s.view);
     Copy(wv, out->worldView[i]);
     if (key.lighting) NormalMatrix(wv, out->normal[i]);
+  }
+}
+
+void ComputePalette(const DeviceState& s, int count, float* out) {
+  for (int i = 0; i < count; ++i) {
+    float* m = out + static_cast<std::size_t>(i) * kPaletteTexels * 4;
+    const D3DMATRIX wv = MultiplyMatrices(s.world[i], s.view);
+    Copy(wv, m);
+    float n[9];
+    NormalMatrix(wv, n);
+    for (int c = 0; c < 3; ++c) {
+      m[16 + c * 4 + 0] = n[c * 3 + 0];
+      m[16 + c * 4 + 1] = n[c * 3 + 1];
+      m[16 + c * 4 + 2] = n[c * 3 + 2];
+      m[16 + c * 4 + 3] = 0.0f;
+    }
   }
 }
 

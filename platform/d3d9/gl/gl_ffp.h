@@ -62,7 +62,10 @@ struct FfKey {
   std::uint8_t alphaFunc;  // D3DCMP, 0 with the alpha test off
   std::uint8_t flat;
   std::uint8_t points;  // point primitives: the shader writes a point size
-  std::uint8_t pad[2];
+  // Indexed vertex blending: the matrices come from the palette by the
+  // vertex's indices (given as a D3DCOLOR when indexAsColor).
+  std::uint8_t indexedBlend;
+  std::uint8_t indexAsColor;
   StageKey stages[kMaxStages];
 
   bool operator==(const FfKey& o) const;
@@ -113,6 +116,10 @@ struct PixelBlock {
 };
 
 void ComputeTransforms(const DeviceState& s, const FfKey& key, TransformBlock* out);
+// World matrices 0 .. count - 1 of indexed blending, each as world x view
+// (four texels of four floats) and its normal matrix (three texels).
+inline constexpr int kPaletteTexels = 7;
+void ComputePalette(const DeviceState& s, int count, float* out);
 void ComputeTexMatrices(const DeviceState& s, const FfKey& key, TexMatrixBlock* out);
 void ComputeLights(const DeviceState& s, const FfKey& key, LightBlock* out);
 void ComputePixel(const DeviceState& s, PixelBlock* out);

@@ -131,6 +131,12 @@ void NullBackend::Draw(const DrawCall& call) {
   std::memcpy(r.stageStates, s.stageStates, sizeof r.stageStates);
   std::memcpy(r.samplerStates0, s.samplerStates[0], sizeof r.samplerStates0);
   r.vertexShader = s.vertexShaderSet;
+  r.vertexShaderSerial = call.vertexShader.serial;
+  r.softwareVertexProcessing = s.softwareVertexProcessing != FALSE;
+  if (s.vertexShaderSet) r.vsConstants.assign(&s.vsConstF[0][0], &s.vsConstF[0][0] + 96 * 4);
+  if (call.effect) r.effect = *call.effect;
+  for (int i = 0; i < 3; ++i) r.world1to3[i] = s.world[i + 1];
+  r.material = s.material;
   r.target = s.renderTargets[0];
   r.depth = s.depthStencil;
   r.viewport = s.viewport;

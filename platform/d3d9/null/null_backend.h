@@ -4,8 +4,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <deque>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -45,6 +47,12 @@ struct DrawRecord {
   DWORD stageStates[2][kStageStateCount]{};
   DWORD samplerStates0[kSamplerStateCount]{};
   bool vertexShader = false;
+  std::uint64_t vertexShaderSerial = 0;  // which shader (VertexShader::serial)
+  bool softwareVertexProcessing = false;
+  std::vector<float> vsConstants;  // c0 .. c95 while a vertex shader is bound
+  std::optional<SkinningEffectState> effect;  // an effect pass's skinning
+  D3DMATRIX world1to3[3]{};                   // world matrices 1 to 3 (blending)
+  D3DMATERIAL9 material{};
   TargetRef target;
   TargetRef depth;
   D3DVIEWPORT9 viewport{};

@@ -1,0 +1,180 @@
+// D3DXAssembleShader over MojoShader's assembler. Two of its limits are
+// worked around here: it encodes relative addressing of vs_1_x shaders in
+// the vs_2_0 way (an address token after the source) and then rejects its
+// own output, and its translators refuse relative addressing without a
+// constant table. So a vs_1_x text is assembled as vs_2_0 with a table
+// naming all 256 float constants, and the tokens are then rewritten into
+// the vs_1_x form (no instruction lengths, no address tokens).
+#include <d3dx9.h>
+#include <mojoshader.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "common/filepath.h"
+
+namespace platform::d3dx9 {
+namespace {
+
+constexpr std::size_t kMaxShaderFile = 1u << 20;
+constexpr DWORD kRelative = 1u << 13;
+// Opcodes whose parameters are no register reads.
+constexpr DWORD kDcl = 0x1F;
+constexpr DWORD kDef = 0x51;
+
+// Where the version statement stands (after comments and blank space), and
+// which vs_1_x it names (-1 for anything else).
+int FindVersion(const std::string& s, std::size_t* begin, std::size_t* end) {
+  std::size_t i = 0;
+  while (i < s.size()) {
+    if (std::isspace(static_cast<unsigned char>(s[i]))) {
+      ++i;
+    } else if (s[i] == ';' || (s[i] == '/' && i + 1 < s.size() && s[i + 1] == '/')) {
+      while (i < s.size() && s[i] != '\n') ++i;
+    } else if (s[i] == '/' && i + 1 < s.size() && s[i + 1] == '*') {
+      const std::size_t close = s.find("*/", i + 2);
+      i = close == std::string::npos ? s.size() : close + 2;
+    } else {
+      break;
+    }
+  }
+  std::size_t j = i;
+  while (j < s.size() && (std::isalnum(static_cast<unsigned char>(s[j])) || s[j] == '.' || s[j] == '_')) ++j;
+  *begin = i;
+  *end = j;
+  std::string v = s.substr(i, j - i);
+  for (char& c : v) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (v == "vs.1.0" || v == "vs_1_0") return 0;
+  if (v == "vs.1.1" || v == "vs_1_1") return 1;
+  return -1;
+}
+
+// vs_2_0 tokens as the vs_1_x shader they were assembled from.
+std::vector<DWORD> ToVersion1(const DWORD* in, std::size_t count, DWORD minor) {
+  std::vector<DWORD> out;
+  out.push_back(0xFFFE0100u | minor);
+  std::size_t i = 1;
+  while (i < count) {
+    const DWORD t = in[i];
+    if (t == 0x0000FFFFu) {
+      out.push_back(t);
+      break;
+    }
+    if ((t & 0xFFFFu) == 0xFFFEu) {  // a comment: the constant table among them
+      const std::size_t len = (t >> 16) & 0x7FFFu;
+      const std::size_t first = out.size();
+      for (std::size_t k = 0; k <= len && i + k < count; ++k) out.push_back(in[i + k]);
+      // The table names the version it was made for.
+      if (len >= 4 && out[first + 1] == 0x42415443u && (out[first + 4] >> 16) == 0xFFFEu)
+        out[first + 4] = 0xFFFE0100u | minor;
+      i += len + 1;
+      continue;
+    }
+    const std::size_t len = (t >> 24) & 0xFu;
+    const DWORD op = t & 0xFFFFu;
+    out.push_back(t & ~0x0F000000u);
+    const std::size_t end = i + 1 + len;
+    std::size_t j = i + 1;
+    if (op == kDcl || op == kDef) {
+      while (j < end && j < count) out.push_back(in[j++]);
+    } else {
+      // The destination first, then the sources, each followed by an
+      // address token when it is addressed relatively.
+      bool dest = true;
+      while (j < end && j < count) {
+        const DWORD p = in[j++];
+        out.push_back(p);
+        if (!dest && (p & kRelative)) ++j;
+        dest = false;
+      }
+    }
+    i = end;
+  }
+  return out;
+}
+
+HRESULT Fail(const std::string& message, LPD3DXBUFFER* ppErrors) {
+  std::fprintf(stderr, "%s\n", message.c_str());
+  if (ppErrors && SUCCEEDED(D3DXCreateBuffer(static_cast<DWORD>(message.size() + 1), ppErrors)))
+    std::memcpy((*ppErrors)->GetBufferPointer(), message.c_str(), message.size() + 1);
+  return D3DXERR_INVALIDDATA;
+}
+
+HRESULT Assemble(const char* name, std::string text, const D3DXMACRO* defines, LPD3DXBUFFER* ppShader,
+                 LPD3DXBUFFER* ppErrors) {
+  std::size_t vb = 0, ve = 0;
+  const int minor = FindVersion(text, &vb, &ve);
+  if (minor >= 0) text.replace(vb, ve - vb, "vs_2_0");
+
+  std::vector<MOJOSHADER_preprocessorDefine> defs;
+  for (const D3DXMACRO* d = defines; d && d->Name; ++d) defs.push_back({d->Name, d->Definition ? d->Definition : ""});
+  MOJOSHADER_symbol table{};
+  table.name = "c";
+  table.register_set = MOJOSHADER_SYMREGSET_FLOAT4;
+  table.register_index = 0;
+  table.register_count = 256;
+  table.info.parameter_class = MOJOSHADER_SYMCLASS_VECTOR;
+  table.info.parameter_type = MOJOSHADER_SYMTYPE_FLOAT;
+  table.info.rows = 1;
+  table.info.columns = 4;
+  table.info.elements = 256;
+  const MOJOSHADER_parseData* r =
+      MOJOSHADER_assemble(name, text.data(), static_cast<unsigned int>(text.size()), nullptr, 0,
+                          minor >= 0 ? &table : nullptr, minor >= 0 ? 1 : 0, defs.empty() ? nullptr : defs.data(),
+                          static_cast<unsigned int>(defs.size()), nullptr, nullptr, nullptr, nullptr, nullptr);
+  if (r->error_count > 0 || !r->output || r->output_len < 8) {
+    std::string message;
+    for (int i = 0; i < r->error_count; ++i) {
+      const MOJOSHADER_error& e = r->errors[i];
+      if (!message.empty()) message += "\n";
+      message += std::string(e.filename ? e.filename : name);
+      if (e.error_position >= 0) message += "(" + std::to_string(e.error_position) + ")";
+      message += ": error: " + std::string(e.error ? e.error : "cannot assemble");
+    }
+    if (message.empty()) message = std::string(name) + ": error: cannot assemble";
+    MOJOSHADER_freeParseData(r);
+    return Fail("D3DXAssembleShader: " + message, ppErrors);
+  }
+  std::vector<DWORD> tokens(static_cast<std::size_t>(r->output_len) / 4);
+  std::memcpy(tokens.data(), r->output, tokens.size() * 4);
+  MOJOSHADER_freeParseData(r);
+  if (minor >= 0) tokens = ToVersion1(tokens.data(), tokens.size(), static_cast<DWORD>(minor));
+  if (!ppShader) return D3D_OK;
+  const HRESULT hr = D3DXCreateBuffer(static_cast<DWORD>(tokens.size() * 4), ppShader);
+  if (FAILED(hr)) return hr;
+  std::memcpy((*ppShader)->GetBufferPointer(), tokens.data(), tokens.size() * 4);
+  return D3D_OK;
+}
+
+}  // namespace
+}  // namespace platform::d3dx9
+
+using namespace platform;
+
+HRESULT WINAPI D3DXAssembleShader(LPCSTR pSrcData, UINT SrcDataLen, const D3DXMACRO* pDefines, LPD3DXINCLUDE,
+                                  DWORD, LPD3DXBUFFER* ppShader, LPD3DXBUFFER* ppErrorMsgs) {
+  if (ppShader) *ppShader = nullptr;
+  if (ppErrorMsgs) *ppErrorMsgs = nullptr;
+  if (!pSrcData || SrcDataLen == 0) return D3DERR_INVALIDCALL;
+  return d3dx9::Assemble("memory", std::string(pSrcData, SrcDataLen), pDefines, ppShader, ppErrorMsgs);
+}
+
+HRESULT WINAPI D3DXAssembleShaderFromFileA(LPCSTR pSrcFile, const D3DXMACRO* pDefines, LPD3DXINCLUDE, DWORD,
+                                           LPD3DXBUFFER* ppShader, LPD3DXBUFFER* ppErrorMsgs) {
+  if (ppShader) *ppShader = nullptr;
+  if (ppErrorMsgs) *ppErrorMsgs = nullptr;
+  if (!pSrcFile) return D3DERR_INVALIDCALL;
+  std::vector<unsigned char> bytes;
+  if (!ReadWholeFile(pSrcFile, d3dx9::kMaxShaderFile, &bytes) || bytes.empty())
+    return d3dx9::Fail(std::string("D3DXAssembleShader: cannot read ") + pSrcFile, ppErrorMsgs);
+  return d3dx9::Assemble(pSrcFile, std::string(bytes.begin(), bytes.end()), pDefines, ppShader, ppErrorMsgs);
+}
+
+DWORD WINAPI D3DXGetShaderVersion(const DWORD* pFunction) {
+  if (!pFunction) return 0;
+  const DWORD kind = pFunction[0] >> 16;
+  return kind == 0xFFFE || kind == 0xFFFF ? pFunction[0] : 0;
+}
