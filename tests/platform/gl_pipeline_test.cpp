@@ -576,4 +576,54 @@ TEST_F(GlPipelineTest, VertexBlendingMixesTheWorldMatricesByWeight) {
   EXPECT_TRUE(NearColor(Pixel(300, 190), 0xFF000000, 0));
 }
 
+// Indexed blending draws with any of the 256 matrices the caps promise,
+// one matrix per vertex under D3DVBF_0WEIGHTS and weighted pairs above it.
+TEST_F(GlPipelineTest, IndexedVertexBlendingPicksTheMatricesByTheVertexIndices) {
+  struct IndexedVertex {
+    float x, y, z;
+    BYTE index[4];
+    D3DCOLOR color;
+  };
+  struct WeightedVertex {
+    float x, y, z, weight;
+    BYTE index[4];
+    D3DCOLOR color;
+  };
+  SetPixelSpace();
+  D3DCAPS9 caps{};
+  device_->GetDeviceCaps(&caps);
+  ASSERT_EQ(caps.MaxVertexBlendMatrixIndex, 255u);
+  D3DXMATRIX m;
+  D3DXMatrixTranslation(&m, -200, 0, 0);
+  device_->SetTransform(D3DTS_WORLDMATRIX(7), &m);
+  D3DXMatrixTranslation(&m, 200, 0, 0);
+  device_->SetTransform(D3DTS_WORLDMATRIX(255), &m);
+  D3DXMatrixTranslation(&m, 0, 300, 0);
+  device_->SetTransform(D3DTS_WORLDMATRIX(0), &m);  // what a plain draw would use
+  device_->SetRenderState(D3DRS_INDEXEDVERTEXBLENDENABLE, TRUE);
+  device_->SetRenderState(D3DRS_VERTEXBLEND, D3DVBF_0WEIGHTS);
+  device_->SetFVF(D3DFVF_XYZB1 | D3DFVF_LASTBETA_UBYTE4 | D3DFVF_DIFFUSE);
+  for (BYTE index : {BYTE{7}, BYTE{255}}) {
+    const IndexedVertex v[4] = {{390, 100, 0.5f, {index, 0, 0, 0}, 0xFFFFFFFF},
+                                {410, 100, 0.5f, {index, 0, 0, 0}, 0xFFFFFFFF},
+                                {390, 120, 0.5f, {index, 0, 0, 0}, 0xFFFFFFFF},
+                                {410, 120, 0.5f, {index, 0, 0, 0}, 0xFFFFFFFF}};
+    ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(IndexedVertex)), D3D_OK);
+  }
+  EXPECT_TRUE(NearColor(Pixel(200, 110), 0xFFFFFFFF, 0));  // matrix 7
+  EXPECT_TRUE(NearColor(Pixel(600, 110), 0xFFFFFFFF, 0));  // matrix 255
+  EXPECT_TRUE(NearColor(Pixel(400, 410), 0xFF000000, 0));  // never matrix 0
+
+  // One weight: half of matrix 7 and half of matrix 255 is the middle.
+  device_->SetRenderState(D3DRS_VERTEXBLEND, D3DVBF_1WEIGHTS);
+  device_->SetFVF(D3DFVF_XYZB2 | D3DFVF_LASTBETA_UBYTE4 | D3DFVF_DIFFUSE);
+  const WeightedVertex w[4] = {{390, 200, 0.5f, 0.5f, {7, 255, 0, 0}, 0xFFFFFFFF},
+                               {410, 200, 0.5f, 0.5f, {7, 255, 0, 0}, 0xFFFFFFFF},
+                               {390, 220, 0.5f, 0.5f, {7, 255, 0, 0}, 0xFFFFFFFF},
+                               {410, 220, 0.5f, 0.5f, {7, 255, 0, 0}, 0xFFFFFFFF}};
+  ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, w, sizeof(WeightedVertex)), D3D_OK);
+  EXPECT_TRUE(NearColor(Pixel(400, 210), 0xFFFFFFFF, 0));
+  EXPECT_TRUE(NearColor(Pixel(200, 210), 0xFF000000, 0));
+}
+
 }  // namespace
