@@ -26,6 +26,9 @@ class CObjectList {
   CObjectList();
   // Not virtual: the table holds exactly the eight operations below.
   ~CObjectList();
+  // A list owns its elements: a copy would free each of them a second time.
+  CObjectList(const CObjectList&) = delete;
+  CObjectList& operator=(const CObjectList&) = delete;
 
   virtual void Init();
   virtual void DeleteAll();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "objects/cobjectlist.h"
@@ -220,6 +221,16 @@ TEST(ObjectList, DestructorFreesTheWholeList) {
     list.CreateBeforeEqual(1);
   }
   EXPECT_EQ(Elem::s_nDestroyed, 4);
+}
+
+// A list owns its elements, so a copy (which would free them twice) cannot
+// be made, neither of the template nor of the game's own lists.
+TEST(ObjectList, ListsCannotBeCopied) {
+  EXPECT_FALSE(std::is_copy_constructible_v<ElemList>);
+  EXPECT_FALSE(std::is_copy_assignable_v<ElemList>);
+  EXPECT_FALSE(std::is_copy_constructible_v<CBulletList>);
+  EXPECT_FALSE(std::is_copy_assignable_v<CParticleList>);
+  EXPECT_FALSE(std::is_move_constructible_v<CTrailPointList>);
 }
 
 // A list of the game, through its own instantiation.
