@@ -133,9 +133,15 @@ void CObject3D::TurnToward(const D3DXVECTOR3* pTarget, float fMaxDegrees, float 
   float angle = std::acos(c) * kRadToDeg;
   if (angle > fMaxDegrees) angle = fMaxDegrees;
   if (c < fCosLimit) {
-    // A target straight behind (or at the object itself) gives no axis to
-    // turn about: the turn is skipped rather than made with an undefined one.
-    if (D3DXVec3LengthSq(&RatAxis) <= 0.0f) return;
+    // A target straight behind gives no axis: the object turns about its own
+    // Y axis instead, so that a full turn faces it. A target at the object's
+    // own position has no direction at all, and there is no turn.
+    D3DXVECTOR3 vAxis;
+    D3DXVec3Normalize(&vAxis, &RatAxis);
+    if (vAxis.x == 0.0f && vAxis.y == 0.0f && vAxis.z == 0.0f) {
+      if (!(TmpVec.z < 0.0f)) return;
+      RatAxis = D3DXVECTOR3(0.0f, 1.0f, 0.0f);
+    }
     D3DXMatrixRotationAxis(&mTmp, &RatAxis, angle * kDegToRad);
     D3DXMatrixMultiply(&m_matWorld, &mTmp, &m_matWorld);
   }
@@ -176,6 +182,8 @@ bool TurnAxis(const D3DXMATRIX& matOld, const D3DXVECTOR3* pDir, D3DXVECTOR3* pA
   if (!D3DXMatrixInverse(&Inverse, nullptr, &matOld)) return false;
   D3DXVECTOR3 a(matOld._31, matOld._32, matOld._33), b;
   D3DXVec3Normalize(&b, pDir);
+  // No direction asked for: nothing to turn to.
+  if (b.x == 0.0f && b.y == 0.0f && b.z == 0.0f) return false;
   D3DXVec3TransformNormal(&a, &a, &Inverse);
   D3DXVec3Normalize(&a, &a);
   D3DXVec3TransformNormal(&b, &b, &Inverse);
@@ -183,8 +191,15 @@ bool TurnAxis(const D3DXMATRIX& matOld, const D3DXVECTOR3* pDir, D3DXVECTOR3* pA
   D3DXVec3Cross(pAxis, &a, &b);
   D3DXVec3Normalize(pAxis, pAxis);
   *pCos = D3DXVec3Dot(&a, &b);
-  // Opposite directions have no axis: skip rather than turn about nothing.
-  return *pCos < 1.0f && D3DXVec3LengthSq(pAxis) > 0.0f;
+  if (!(*pCos < 1.0f)) return false;
+  if (pAxis->x == 0.0f && pAxis->y == 0.0f && pAxis->z == 0.0f) {
+    // Exactly opposite directions have no axis between them: the turn goes
+    // about the object's own Y axis, in the same space as a and b.
+    const D3DXVECTOR3 vY(matOld._21, matOld._22, matOld._23);
+    D3DXVec3TransformNormal(pAxis, &vY, &Inverse);
+    D3DXVec3Normalize(pAxis, pAxis);
+  }
+  return pAxis->x != 0.0f || pAxis->y != 0.0f || pAxis->z != 0.0f;
 }
 
 }  // namespace

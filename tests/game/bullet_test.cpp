@@ -234,6 +234,13 @@ TEST_F(BulletTest, ClampToRadiusPullsTheLastDrawnPositionOntoTheCircle) {
   EXPECT_NEAR(b.m_matOld._43, 0.0f, 1e-4);
   // The placement itself is not touched.
   EXPECT_EQ(b.m_matWorld._41, 0.0f);
+
+  // Facing straight away from the centre, the centre exactly behind: pulled
+  // back onto the circle, not pushed out.
+  D3DXMatrixTranslation(&b.m_matOld, 0.0f, 0.0f, 30.0f);
+  EXPECT_EQ(b.ClampToRadius(23.0f), 1);
+  EXPECT_NEAR(b.m_matOld._41, 0.0f, 1e-4);
+  EXPECT_NEAR(b.m_matOld._43, 23.0f, 1e-4);
 }
 
 }  // namespace

@@ -108,12 +108,85 @@ TEST(Object3D, TurnTowardWithAWholeTurnAimsExactlyAndSurvivesATargetBehind) {
   D3DXVECTOR3 z = Row(o.m_matWorld, 2), want = target - D3DXVECTOR3(5, -1, 2);
   D3DXVec3Normalize(&want, &want);
   ExpectNear(z, want);
+}
 
-  CObject3D b;
-  const D3DXMATRIX before = b.m_matWorld;
-  const D3DXVECTOR3 behind(0, 0, -5);
-  b.TurnToward(&behind, 360, 360);
-  EXPECT_EQ(b.m_matWorld, before);  // no axis to turn about: no turn
+// A target exactly on the negative Z axis gives no axis between forward and
+// target: the turn goes about the object's own Y axis, as far as the limit
+// allows. Only a target at the object's own position leaves it as it is.
+TEST(Object3D, TurnTowardATargetExactlyBehindTurnsAboutTheOwnYAxis) {
+  const D3DXVECTOR3 up(0, 1, 0);
+  struct Case {
+    D3DXVECTOR3 pos, dir, target;
+    float maxDeg, wantTurn;
+  };
+  const Case cases[] = {
+      {{0, 0, 0}, {0, 0, 1}, {0, 0, -5}, 360, 180},
+      {{0, 0, 0}, {0, 0, 1}, {0, 0, -5}, 6, 6},
+      {{30, 0, 0}, {1, 0, 0}, {0, 0, 0}, 360, 180},
+      {{0, 2, -40}, {0, 0, -1}, {0, 2, 0}, 20, 20},
+  };
+  for (const Case& c : cases) {
+    CObject3D o;
+    o.SetDirection(&c.dir, &up);
+    o.TranslateWorld(c.pos.x, c.pos.y, c.pos.z);
+    const D3DXVECTOR3 oldZ = Row(o.m_matWorld, 2);
+    o.TurnToward(&c.target, c.maxDeg, 360);
+    const D3DXVECTOR3 newZ = Row(o.m_matWorld, 2);
+    EXPECT_NEAR(AngleDeg(oldZ, newZ), c.wantTurn, 1e-3f) << c.maxDeg;
+    ExpectNear(Row(o.m_matWorld, 1), up);  // about the own Y axis
+    ExpectNear(Row(o.m_matWorld, 3), c.pos);
+    if (c.wantTurn == 180) {
+      D3DXVECTOR3 want = c.target - c.pos;
+      D3DXVec3Normalize(&want, &want);
+      ExpectNear(newZ, want);
+    }
+  }
+
+  CObject3D self;
+  self.TranslateWorld(1, 2, 3);
+  const D3DXMATRIX before = self.m_matWorld;
+  const D3DXVECTOR3 own(1, 2, 3);
+  self.TurnToward(&own, 360, 360);
+  EXPECT_EQ(self.m_matWorld, before);
+}
+
+// The arena confinement of the fighters: a scratch object with the pose the
+// frame's delta gives turns fully toward the centre and walks the overshoot
+// along its Z axis. With the centre exactly behind it must come back onto
+// the wall, not be pushed out by the overshoot.
+TEST(Object3D, ArenaConfinementBringsBackAFighterFacingAwayFromTheCentre) {
+  const float kRadius = 23.0f;
+  const D3DXVECTOR3 up(0, 1, 0), centre(0, 0, 0);
+  struct Case {
+    D3DXVECTOR3 pos, dir;
+  };
+  const Case cases[] = {
+      {{0, 0, 30}, {0, 0, 1}},
+      {{-25, 0, 0}, {-1, 0, 0}},
+      {{20, 0, 20}, {1, 0, 1}},  // the start diagonal
+  };
+  for (const Case& c : cases) {
+    CObject3D fighter;
+    fighter.SetDirection(&c.dir, &up);
+    fighter.TranslateWorld(c.pos.x, c.pos.y, c.pos.z);
+    fighter.StoreOldMatrix();
+    fighter.SetIdentity();  // this frame's delta: none
+    for (int frame = 0; frame < 3; frame++) {
+      const D3DXVECTOR3 at(fighter.m_matOld._41, 0, fighter.m_matOld._43);
+      const float d = D3DXVec3Length(&at);
+      if (d > kRadius) {
+        CObject3D scratch;
+        scratch.m_matWorld = fighter.m_matWorld * fighter.m_matOld;
+        scratch.TurnToward(&centre, 360, 360);
+        scratch.Translate(0, 0, d - kRadius);
+        fighter.m_matOld._41 = scratch.m_matWorld._41;
+        fighter.m_matOld._42 = 0;
+        fighter.m_matOld._43 = scratch.m_matWorld._43;
+      }
+      const D3DXVECTOR3 now(fighter.m_matOld._41, 0, fighter.m_matOld._43);
+      EXPECT_NEAR(D3DXVec3Length(&now), kRadius, 1e-3f) << c.pos.x << "," << c.pos.z;
+    }
+  }
 }
 
 TEST(Object3D, DirectionsAndTurnsToDirections) {
@@ -138,6 +211,22 @@ TEST(Object3D, DirectionsAndTurnsToDirections) {
   t.SetIdentity();
   t.TurnToDirection(&east);
   ExpectNear(Row(t.m_matWorld, 2), D3DXVECTOR3(1, 0, 0));
+
+  // Exactly opposite: about the own Y axis, fully or by the limit.
+  const D3DXVECTOR3 back(0, 0, -2);
+  CObject3D r;
+  r.TurnToDirection(&back);
+  ExpectNear(Row(r.m_matWorld, 2), D3DXVECTOR3(0, 0, -1));
+  ExpectNear(Row(r.m_matWorld, 1), D3DXVECTOR3(0, 1, 0));
+  r.SetIdentity();
+  r.TurnToDirectionLimited(&back, 30);
+  EXPECT_NEAR(AngleDeg(Row(r.m_matWorld, 2), D3DXVECTOR3(0, 0, 1)), 30, 1e-3f);
+  ExpectNear(Row(r.m_matWorld, 1), D3DXVECTOR3(0, 1, 0));
+  // No direction: no turn.
+  r.SetIdentity();
+  const D3DXVECTOR3 none(0, 0, 0);
+  r.TurnToDirection(&none);
+  EXPECT_EQ(r.m_matWorld, r.m_matOld);
 }
 
 class Object3DDevice : public d3d9test::DeviceTest {};
