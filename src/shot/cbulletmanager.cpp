@@ -14,8 +14,8 @@ void CBulletManager::Update(CBulletList* pList) {
   CBullet* p = pList->m_pHead->m_pNext;
   while (p->m_uKey != OBJLIST_TAIL_KEY) {
     // A bullet a procedure creates is linked at the front, behind us: it
-    // first runs in the next frame.
-    if (p->m_pfnUpdate(p)) {
+    // first runs in the next frame. One without a procedure just stays.
+    if (p->m_pfnUpdate && p->m_pfnUpdate(p)) {
       CBullet* pDone = p;
       p = p->m_pNext;
       pList->Delete(pDone);
@@ -40,11 +40,15 @@ void CBulletManager::Draw(CBulletList* pList) {
   for (CBullet* p = pList->m_pHead->m_pNext; p->m_uKey != OBJLIST_TAIL_KEY; p = p->m_pNext) {
     // Every bullet, drawn or not, keeps m_matOld as this frame's placement.
     p->SetWorld(pDevice);
-    D3DXVECTOR3 vScreen;
-    g_Direct3D.WorldToScreen(&vScreen, &p->m_matWorld, &p->m_pOwner->m_matView, &p->m_pOwner->m_matProj);
-    if (vScreen.x > kScreenWidth + p->m_vRange.x || vScreen.x < -p->m_vRange.x ||
-        vScreen.y > kScreenHeight + p->m_vRange.x || vScreen.y < -p->m_vRange.y) {
-      continue;
+    // The off-screen test needs the owner's view; a bullet without an owner
+    // is drawn untested.
+    if (p->m_pOwner) {
+      D3DXVECTOR3 vScreen;
+      g_Direct3D.WorldToScreen(&vScreen, &p->m_matWorld, &p->m_pOwner->m_matView, &p->m_pOwner->m_matProj);
+      if (vScreen.x > kScreenWidth + p->m_vRange.x || vScreen.x < -p->m_vRange.x ||
+          vScreen.y > kScreenHeight + p->m_vRange.x || vScreen.y < -p->m_vRange.y) {
+        continue;
+      }
     }
     if (p->m_nBlend == 0) {
       g_Direct3D.SetAlphaBlend();

@@ -102,6 +102,26 @@ TEST_F(BulletTest, UpdateFreesOnResultFirstThenByRange) {
   EXPECT_EQ(manager_.m_nCount, 3);  // D, C, B
 }
 
+// A spawner that leaves the procedure or the owner unset: the bullet stays,
+// is counted and freed by range as any other, and is drawn without the
+// off-screen test.
+TEST_F(BulletTest, ABulletWithoutProcedureOrOwnerStaysAndIsDrawn) {
+  Make('A')->m_pfnUpdate = nullptr;
+  CBullet* pOrphan = Make('B');
+  pOrphan->m_pOwner = nullptr;
+  pOrphan->m_matWorld._41 = 5.0f;  // far off screen: drawn all the same
+  Make('C')->m_pfnUpdate = nullptr;
+  list_.m_pHead->m_pNext->m_matWorld._41 = 101.0f;  // C: beyond its range
+  manager_.Update(&list_);
+  EXPECT_EQ(g_Calls, "B");
+  EXPECT_EQ(Names(), "BA");
+  EXPECT_EQ(manager_.m_nCount, 3);
+  manager_.Draw(&list_);
+  EXPECT_EQ(log_->draws.size(), 2u);
+  EXPECT_EQ(manager_.m_nDrawCount, 2);
+  EXPECT_TRUE(d3d9test::SameMatrix(pOrphan->m_matOld, pOrphan->m_matWorld));
+}
+
 TEST_F(BulletTest, BulletMadeDuringThePassRunsFromTheNextFrame) {
   Make('S', SpawnOnce);
   manager_.Update(&list_);
