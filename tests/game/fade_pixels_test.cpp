@@ -10,6 +10,7 @@
 #include "common/switches.h"
 #include "d3d9/device_internal.h"
 #include "d3d9/gl/gl_backend.h"
+#include "game/game_reset.h"
 #include "lib/cdirect3d.h"
 
 namespace {
@@ -17,6 +18,7 @@ namespace {
 class FadePixels : public ::testing::Test {
  protected:
   void SetUp() override {
+    ResetProgram();
     platform::Switches s;
     s.device = platform::DeviceKind::OpenGL;
     platform::SetSwitchesForTest(s);
@@ -31,12 +33,7 @@ class FadePixels : public ::testing::Test {
     g_App.m_ppSystemTexture[0] = Solid(0xFFFFFFFF);
     g_App.m_ppSystemTexture[1] = Solid(0xFFFF0000);
   }
-  void TearDown() override {
-    QuitGame();
-    g_Direct3D.Release();
-    DestroyWindow(m_hWnd);
-    platform::SetSwitchesForTest(platform::Switches());
-  }
+  void TearDown() override { ResetProgram(); }
 
   // A 32 × 32 texture of one colour, the size of a fade tile.
   static IDirect3DTexture9* Solid(D3DCOLOR color) {

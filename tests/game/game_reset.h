@@ -1,8 +1,19 @@
-// Puts the shared game state back as the program starts with it, for tests
-// that run several scenes or start-ups in one process.
+// Puts the program's shared state back as the process starts with it, for
+// tests that run several scenes or start-ups in one process.
 #pragma once
 
+#include <string.h>
+
+#include "app/cd3dbase.h"
 #include "app/cgamestate.h"
+#include "common/switches.h"
+#include "joystick/ckeyboard.h"
+#include "lib/cdirect3d.h"
+#include "lib/cdirectsound.h"
+#include "scene/title.h"
+#include "win32/clock.h"
+#include "win32/frame.h"
+#include "win32/windowtable.h"
 
 inline void ResetGameState() {
   g_GameState.m_nBackMode = 0;
@@ -14,4 +25,28 @@ inline void ResetGameState() {
   g_GameState.SetShotMode(1);
   g_GameState.SetMyType(0);
   g_GameState.SetLevel(3);
+}
+
+// Everything a run of WinMain or of scenes on a window leaves behind, which
+// the process exit would clear: the texture tables and device wrapper, the
+// windows (and the quit their destruction posts), the keyboard, the sound
+// manager, the scene pointers and game state, the switches and the clock.
+// Tests that use them call this before and after.
+inline void ResetProgram() {
+  QuitGame();
+  g_Direct3D.Release();
+  for (HWND hWnd : platform::LiveWindows()) DestroyWindow(hWnd);
+  platform::ResetMessagesForTest();
+  g_Keyboard.Release();
+  memset(g_Keyboard.m_byKey, 0, sizeof g_Keyboard.m_byKey);
+  memset(g_Keyboard.m_byPrevKey, 0, sizeof g_Keyboard.m_byPrevKey);
+  g_Sound.Shutdown();
+  g_App.m_pfnScene = TitleLoad;
+  g_App.m_pfnNextScene = NULL;
+  g_App.m_pfnPrevScene = NULL;
+  g_App.m_nFrame = 0;
+  g_App.m_nFadeState = 0;
+  ResetGameState();
+  platform::SetSwitchesForTest(platform::Switches());
+  platform::ResetClockForTest();
 }

@@ -23,6 +23,7 @@ namespace {
 class SceneFlow : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
+    ResetProgram();
     platform::Switches s;
     s.device = platform::DeviceKind::Null;
     platform::SetSwitchesForTest(s);
@@ -32,11 +33,7 @@ class SceneFlow : public ::testing::Test {
     g_Direct3D.SetDefaultStates();
     g_App.AllocTextureTables();
   }
-  static void TearDownTestSuite() {
-    g_Direct3D.Release();
-    QuitGame();
-    DestroyWindow(s_hWnd);
-  }
+  static void TearDownTestSuite() { ResetProgram(); }
   void SetUp() override {
     memset(g_Keyboard.m_byKey, 0, sizeof g_Keyboard.m_byKey);
     memset(g_Keyboard.m_byPrevKey, 0, sizeof g_Keyboard.m_byPrevKey);

@@ -19,6 +19,7 @@
 #include "app/winmain.h"
 #include "common/switches.h"
 #include "dsound/loopback.h"
+#include "game/game_reset.h"
 #include "lib/cdirectsound.h"
 #include "support/ogg_encode.h"
 
@@ -74,6 +75,7 @@ class SoundManager : public ::testing::Test {
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     root_ = tmpl;
     ASSERT_EQ(chdir(root_.c_str()), 0);
+    ResetProgram();
     platform::Switches s;
     s.audio = platform::AudioOutput::Loopback;
     s.answer = platform::StartAnswer::Window;  // message boxes go to stderr
@@ -83,7 +85,7 @@ class SoundManager : public ::testing::Test {
   }
   void TearDown() override {
     sound_.reset();
-    platform::SetSwitchesForTest(platform::Switches{});
+    ResetProgram();  // what the start-up test's WinMain left
     ASSERT_EQ(chdir(saved_.c_str()), 0);
     fs::remove_all(root_);
   }

@@ -105,17 +105,13 @@ class Startup : public ::testing::Test {
     fs::create_directories(m_Data);
     ASSERT_EQ(chdir(m_Data.c_str()), 0);
     // Each WinMain starts from a fresh program state, as at process start.
-    g_App.m_pfnScene = TitleLoad;
-    g_App.m_pfnNextScene = NULL;
-    g_App.m_pfnPrevScene = NULL;
-    g_App.m_nFrame = 0;
-    ResetGameState();
+    ResetProgram();
     g_Probe = Probe();
     g_bExitRan = false;
-    platform::ResetMessagesForTest();
-    platform::ResetClockForTest();
   }
   void TearDown() override {
+    platform::d3d9::SetDeviceCreationHookForTest(nullptr);
+    ResetProgram();
     chdir(m_sStart.c_str());
     fs::remove_all(m_Data);
   }
