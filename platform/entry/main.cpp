@@ -9,6 +9,8 @@
 
 #include <windows.h>
 
+#include "common/leakcheck.h"
+
 namespace {
 
 // The arguments after the program name, quoted where they hold spaces, as
@@ -35,6 +37,7 @@ std::string CommandLine(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::KeepGlDriverLoaded();
   SDL_SetMainReady();
   // Without events the game still runs; closing the window is then all
   // that is lost.
