@@ -1,17 +1,20 @@
 #include "app/datadir.h"
 
-#include <windows.h>
-#include <stdio.h>
+#include <string.h>
 
-CDataDir::CDataDir(const char* pszSub) {
-  // Both paths fit in 256 characters; a longer one is cut, the change of
-  // directory then fails and the loads find nothing, as with missing data.
-  if (GetCurrentDirectoryA(256, m_szDir) >= 256) m_szDir[0] = '\0';
+CDataDir::CDataDir(const char* pszSub) : m_szDir{}, m_bEntered(FALSE) {
+  // 0 is a failure, a value of at least the buffer size the size needed:
+  // either way the buffer holds no directory.
+  const DWORD dwLen = GetCurrentDirectoryA(sizeof m_szDir, m_szDir);
+  if (dwLen == 0 || dwLen >= sizeof m_szDir || pszSub == NULL) return;
+  const size_t nSub = strlen(pszSub);
+  if (dwLen + nSub >= sizeof m_szDir) return;
   char szSubDir[256];
-  snprintf(szSubDir, sizeof szSubDir, "%s%s", m_szDir, pszSub);
-  SetCurrentDirectoryA(szSubDir);
+  memcpy(szSubDir, m_szDir, dwLen);
+  memcpy(szSubDir + dwLen, pszSub, nSub + 1);
+  m_bEntered = SetCurrentDirectoryA(szSubDir);
 }
 
 CDataDir::~CDataDir() {
-  if (m_szDir[0] != '\0') SetCurrentDirectoryA(m_szDir);
+  if (m_bEntered) SetCurrentDirectoryA(m_szDir);
 }

@@ -40,6 +40,7 @@ static const SystemTexture g_CharaTextures[] = {
 
 static void LoadSystemTextures(const char* pszSub, const SystemTexture* pTable, int nCount) {
   CDataDir dir(pszSub);
+  if (!dir.IsEntered()) return;
   for (int i = 0; i < nCount; i++) {
     g_Direct3D.LoadTexture(g_App.m_ppSystemTexture, pTable[i].nSlot, pTable[i].pszFile);
   }
@@ -168,13 +169,17 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE /*hPrevInstance*/, LPSTR /*lpC
 
   {
     CDataDir dir("/system/SE");
-    for (int i = 0; i < 20; i++) g_Sound.LoadWave(g_SeFiles[i], 1, i);
+    if (dir.IsEntered()) {
+      for (int i = 0; i < 20; i++) g_Sound.LoadWave(g_SeFiles[i], 1, i);
+    }
   }
   {
     CDataDir dir("/system/BGM");
-    g_Sound.LoadOgg("insane_banquet.ogg", 0, BGM_INSANE_BANQUET);
-    g_Sound.LoadOgg("se-048.ogg", 0, BGM_SE048);
-    g_Sound.LoadOgg("jazzy.ogg", 0, BGM_JAZZY);
+    if (dir.IsEntered()) {
+      g_Sound.LoadOgg("insane_banquet.ogg", 0, BGM_INSANE_BANQUET);
+      g_Sound.LoadOgg("se-048.ogg", 0, BGM_SE048);
+      g_Sound.LoadOgg("jazzy.ogg", 0, BGM_JAZZY);
+    }
   }
   LoadSystemTextures("/system/img/ollwindow", g_WindowTextures,
                      (int)(sizeof g_WindowTextures / sizeof g_WindowTextures[0]));

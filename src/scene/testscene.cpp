@@ -17,6 +17,7 @@ void TestLoad(void) {
   g_App.m_pfnPrevScene = TestLoad;
   g_App.m_pfnScene = TestInit;
   CDataDir dir("/system/img/Title");
+  if (!dir.IsEntered()) return;
   for (int i = 0; i < 3; i++) g_Direct3D.LoadTexture(g_App.m_ppTexture, i, g_TestTexNames[i]);
 }
 

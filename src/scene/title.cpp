@@ -28,6 +28,7 @@ void TitleLoad(void) {
   g_GameState.SetMode(MODE_TITLE_INTRO1);
 
   CDataDir dir("/system/img/Title");
+  if (!dir.IsEntered()) return;
   for (int i = 0; i < 11; i++) g_Direct3D.LoadTexture(g_App.m_ppTexture, i, g_TitleTexNames[i]);
 }
 
