@@ -84,6 +84,11 @@ Switches Parse() {
       at = comma + 1;
     }
   }
+  if (const char* v = std::getenv("WINGFALL_VERBOSE"); v && *v) {
+    if (!std::strcmp(v, "1")) s.verbose = true;
+    else if (!std::strcmp(v, "0")) s.verbose = false;
+    else Refuse("WINGFALL_VERBOSE", v, "0 or 1");
+  }
   return s;
 }
 

@@ -42,6 +42,10 @@ struct Switches {
   // OpenGL device writes the presented frame to DIR/frame_N.png.
   std::string shotDirectory;
   std::vector<std::uint32_t> shotFrames;
+  // WINGFALL_VERBOSE=1: what the program writes to the debugger output
+  // (OutputDebugStringA, the DirectX traces) goes to standard error. Without
+  // it, as on Windows with no debugger attached, nobody sees it.
+  bool verbose = false;
 };
 
 // The switches of this process (parsed on first use). A value that does not

@@ -1,6 +1,6 @@
 // DirectX error helpers (dxerr.h): names of the result codes the program
-// meets, and the debug trace, which goes to the debugger output (standard
-// error on Linux).
+// meets, and the debug trace, which goes to the debugger output
+// (OutputDebugStringA).
 #include <dxerr.h>
 #include <dsound.h>
 #include <winbase.h>

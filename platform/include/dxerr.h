@@ -11,8 +11,8 @@ const char* WINAPI DXGetErrorStringA(HRESULT hr);
 const char* WINAPI DXGetErrorDescriptionA(HRESULT hr);
 
 // Writes "file(line): message hr=NAME (0x...)" to the debugger output
-// (standard error here) and, with bPopMsgBox, shows the same in a box.
-// Returns hr.
+// (OutputDebugStringA: standard error with WINGFALL_VERBOSE=1, else nowhere)
+// and, with bPopMsgBox, shows the same in a box. Returns hr.
 HRESULT WINAPI DXTraceA(const char* strFile, DWORD dwLine, HRESULT hr, const char* strMsg, BOOL bPopMsgBox);
 
 #define DXGetErrorString DXGetErrorStringA

@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include "common/switches.h"
 #include "common/text.h"
 
 namespace {
@@ -27,7 +28,9 @@ DWORD WINAPI GetLastError(void) { return g_lastError; }
 void WINAPI SetLastError(DWORD dwErrCode) { g_lastError = dwErrCode; }
 
 void WINAPI OutputDebugStringA(LPCSTR lpOutputString) {
-  if (lpOutputString == nullptr) return;
+  // The debugger output: a player never sees it, so it reaches standard
+  // error only when asked for.
+  if (lpOutputString == nullptr || !platform::GetSwitches().verbose) return;
   const std::string text = platform::Cp932ToUtf8(lpOutputString);
   std::fputs(text.c_str(), stderr);
   std::fflush(stderr);

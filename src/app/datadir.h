@@ -18,7 +18,8 @@ class CDataDir {
   // Whether the subdirectory is now current. Not when it is missing, or when
   // the current directory could not be read or the joined path does not fit
   // the 256 characters (it is never cut short: a cut path can name another,
-  // real folder). The loads then do not run, as with missing data.
+  // real folder). The loads then do not run, as with missing data, and a
+  // trace names the directory.
   BOOL IsEntered() const { return m_bEntered; }
 
  private:

@@ -34,6 +34,11 @@ const DWORD kOggHeaderSize = 46;
 
 }  // namespace
 
+// Every trace of the reader names the file it concerns, so DXTRACE_ERR here
+// goes through CWaveFile::Trace, which puts the file before the call's name.
+#undef DXTRACE_ERR
+#define DXTRACE_ERR(str, hr) Trace(__FILE__, (DWORD)__LINE__, str, hr)
+
 // ================================================================ CWaveFile
 
 CWaveFile::CWaveFile()
@@ -48,7 +53,14 @@ CWaveFile::CWaveFile()
       m_pMemStart(NULL),
       m_pMemCursor(NULL),
       m_nMemSize(0),
-      m_pResourceCopy(NULL) {}
+      m_pResourceCopy(NULL),
+      m_szFileName() {}
+
+HRESULT CWaveFile::Trace(const char* pszSource, DWORD dwLine, const char* pszCall, HRESULT hr) const {
+  char szMsg[MAX_PATH + 64];
+  snprintf(szMsg, sizeof szMsg, "%s: %s", m_szFileName[0] != '\0' ? m_szFileName : "(memory)", pszCall);
+  return DXTraceA(pszSource, dwLine, hr, szMsg, FALSE);
+}
 
 CWaveFile::~CWaveFile() {
   Close();
@@ -61,6 +73,15 @@ HRESULT CWaveFile::Open(LPCSTR strFileName, WAVEFORMATEX* pwfx, DWORD dwFlags) {
   m_bFromMemory = 0;
   if (strFileName == NULL) return E_INVALIDARG;
   FreeFormat(m_pwfx);
+  // A relative name is read below the current directory, so the traces say
+  // which one.
+  const BOOL bAbsolute = strFileName[0] == '/' || strFileName[0] == '\\';
+  const DWORD dwDir = bAbsolute ? 0 : GetCurrentDirectoryA(MAX_PATH, m_szFileName);
+  if (dwDir == 0 || dwDir >= MAX_PATH) {
+    snprintf(m_szFileName, sizeof m_szFileName, "%s", strFileName);
+  } else {
+    snprintf(m_szFileName + dwDir, sizeof m_szFileName - dwDir, "/%s", strFileName);
+  }
 
   if (m_nMode == WAVEFILE_READ) {
     m_hFile = mmioOpenA((LPSTR)strFileName, NULL, MMIO_ALLOCBUF | MMIO_READ);
@@ -110,6 +131,7 @@ HRESULT CWaveFile::Open(LPCSTR strFileName, WAVEFORMATEX* pwfx, DWORD dwFlags) {
 }
 
 HRESULT CWaveFile::OpenFromMemory(BYTE* pbData, ULONG ulDataSize, WAVEFORMATEX* pwfx, DWORD dwFlags) {
+  m_szFileName[0] = '\0';
   m_pwfx = pwfx;
   m_nMemSize = (int)ulDataSize;
   m_pMemStart = pbData;

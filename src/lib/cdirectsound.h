@@ -47,6 +47,12 @@ class CWaveFile {
   BYTE* m_pMemCursor;
   int m_nMemSize;
   BYTE* m_pResourceCopy;
+  // The file the traces name: the path Open was given, behind the directory
+  // that was current then.
+  char m_szFileName[MAX_PATH];
+
+  // A failed step to the debugger output, naming the file and the call.
+  HRESULT Trace(const char* pszSource, DWORD dwLine, const char* pszCall, HRESULT hr) const;
 };
 
 // ---------------------------------------------------------------- sound manager

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/datadir.h"
+#include "common/switches.h"
 
 namespace fs = std::filesystem;
 
@@ -52,9 +53,19 @@ TEST_F(DataDir, EntersTheSubdirectoryAndComesBack) {
   }
   EXPECT_EQ(fs::path(Cwd()), m_Root);
   {
+    platform::Switches s;
+    s.verbose = true;
+    platform::SetSwitchesForTest(s);
+    testing::internal::CaptureStderr();
     CDataDir dir("/system/BGM");  // missing
+    const std::string sErr = testing::internal::GetCapturedStderr();
+    platform::SetSwitchesForTest(platform::Switches());
     EXPECT_FALSE(dir.IsEntered());
     EXPECT_EQ(fs::path(Cwd()), m_Root);
+    // The trace names the directory.
+    EXPECT_NE(sErr.find(m_Root.string() + "/system/BGM: the data directory cannot be entered"),
+              std::string::npos)
+        << sErr;
   }
   EXPECT_EQ(fs::path(Cwd()), m_Root);
 }

@@ -79,6 +79,7 @@ class SoundManager : public ::testing::Test {
     platform::Switches s;
     s.audio = platform::AudioOutput::Loopback;
     s.answer = platform::StartAnswer::Window;  // message boxes go to stderr
+    s.verbose = true;                          // and so do the traces
     platform::SetSwitchesForTest(s);
     sound_ = std::make_unique<CDirectSound>();
     ASSERT_EQ(sound_->Init(NULL), 1);

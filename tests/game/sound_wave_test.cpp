@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "common/switches.h"
 #include "lib/cdirectsound.h"
 
 namespace {
@@ -50,8 +51,12 @@ class WaveFile : public ::testing::Test {
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     root_ = tmpl;
     ASSERT_EQ(chdir(root_.c_str()), 0);
+    platform::Switches s;
+    s.verbose = true;  // the traces reach standard error
+    platform::SetSwitchesForTest(s);
   }
   void TearDown() override {
+    platform::SetSwitchesForTest(platform::Switches());
     ASSERT_EQ(chdir(saved_.c_str()), 0);
     std::system(("rm -rf '" + root_ + "'").c_str());
   }
@@ -142,6 +147,21 @@ TEST_F(WaveFile, MemoryReaderReadsOnAndStartsAgain) {
   EXPECT_EQ(writer.Write(data, 1, &wrote), E_NOTIMPL);
 }
 
+// Each line of the trace output starts with the unit of the tree (no path of
+// the machine that built it) and names the data file.
+void ExpectTracesNaming(const std::string& err, const std::string& file) {
+  EXPECT_FALSE(err.empty());
+  size_t at = 0;
+  while (at < err.size()) {
+    const size_t end = err.find('\n', at);
+    const std::string line = err.substr(at, end - at);
+    EXPECT_EQ(line.rfind("src/lib/cdirectsound.cpp(", 0), 0u) << line;
+    EXPECT_NE(line.find("): " + file + ": "), std::string::npos) << line;
+    if (end == std::string::npos) break;
+    at = end + 1;
+  }
+}
+
 TEST_F(WaveFile, BadFilesFailWithTheirTraces) {
   const struct {
     const char* name;
@@ -169,18 +189,33 @@ TEST_F(WaveFile, BadFilesFailWithTheirTraces) {
     EXPECT_EQ(w.Open("bad.wav", NULL, WAVEFILE_READ), E_FAIL);
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find(c.trace), std::string::npos) << err;
-    EXPECT_NE(err.find("cdirectsound"), std::string::npos) << err;
+    ExpectTracesNaming(err, root_ + "/bad.wav");
   }
   // No file: the executable has no such resource either.
   CWaveFile w;
   testing::internal::CaptureStderr();
   EXPECT_EQ(w.Open("missing.wav", NULL, WAVEFILE_READ), E_FAIL);
-  EXPECT_NE(testing::internal::GetCapturedStderr().find("FindResource hr=E_FAIL"), std::string::npos);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("missing.wav: FindResource hr=E_FAIL"), std::string::npos) << err;
+  ExpectTracesNaming(err, root_ + "/missing.wav");
   EXPECT_EQ(w.Open(NULL, NULL, WAVEFILE_READ), E_INVALIDARG);
   BYTE b = 0;
   DWORD got = 0;
   EXPECT_EQ(w.Read(&b, 1, &got), CO_E_NOTINITIALIZED);
   EXPECT_EQ(w.ResetFile(), CO_E_NOTINITIALIZED);
+}
+
+// Without the verbose switch the traces go where a player never looks, as
+// on Windows without a debugger: nowhere.
+TEST_F(WaveFile, TracesStayQuietWithoutTheVerboseSwitch) {
+  platform::SetSwitchesForTest(platform::Switches());
+  Write("bad.wav", "RIFX");
+  for (const char* name : {"missing.wav", "bad.wav"}) {
+    CWaveFile w;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(w.Open(name, NULL, WAVEFILE_READ), E_FAIL);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << name;
+  }
 }
 
 TEST_F(WaveFile, ADataChunkClaimingMoreThanTheFileHoldsHasWhatIsThere) {
