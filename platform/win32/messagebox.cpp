@@ -225,6 +225,9 @@ int WINAPI MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType) {
     return platform::AnswerWithoutBox(uType, buttons, answer);
   }
 
+  // A box needs a display; without one the program says so and stops.
+  platform::EnsureSdlVideo();
+
   std::vector<SDL_MessageBoxButtonData> data;
   const int defaultId = platform::DefaultButton(uType, buttons);
   const int escapeId = platform::EscapeButton(buttons);

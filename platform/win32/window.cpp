@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -137,12 +139,52 @@ bool EnsureSdlEvents() {
   return true;
 }
 
+namespace {
+
+// Whoever runs the program chose the video driver (SDL_VIDEODRIVER, or the
+// hint in a test): offscreen and dummy are then wanted.
+bool VideoDriverAsked() {
+  const char* hint = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  return hint != nullptr && *hint != '\0';
+}
+
+bool EnvironmentHas(const char* name) {
+  const char* v = std::getenv(name);
+  return v != nullptr && *v != '\0';
+}
+
+// The drivers that show something, where there is something to show on:
+// SDL would otherwise fall back to ones that show nothing, and its Wayland
+// probe writes to standard error when there is no Wayland session.
+std::string DisplayDrivers() {
+  std::string drivers;
+  if (EnvironmentHas("DISPLAY")) drivers += "x11,";
+  if (EnvironmentHas("WAYLAND_DISPLAY")) drivers += "wayland,";
+  return drivers + "KMSDRM";  // a console without a window system
+}
+
+[[noreturn]] void NoDisplay() {
+  std::fprintf(stderr,
+               "No display found: set DISPLAY or WAYLAND_DISPLAY to the screen to play on "
+               "(SDL_VIDEODRIVER=offscreen runs without one).\n");
+  SDL_Quit();
+  std::exit(1);
+}
+
+}  // namespace
+
 bool EnsureSdlVideo() {
   static bool failed = false;
   if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
   if (failed) return false;
+  // Without a display a player would only get an invisible window: the
+  // program says so and stops instead.
+  const bool asked = VideoDriverAsked();
+  if (!asked) SDL_SetHint(SDL_HINT_VIDEODRIVER, DisplayDrivers().c_str());
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    // Windows then still exist, without anything on screen.
+    if (!asked) NoDisplay();
+    // The driver asked for cannot start: windows then still exist, without
+    // anything on screen.
     std::fprintf(stderr, "SDL video: %s\n", SDL_GetError());
     failed = true;
     return false;
