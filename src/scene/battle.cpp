@@ -30,7 +30,7 @@ static void LoadConversation(void) {
   const int nType = g_GameState.GetMyType() == 1 ? 1 : 0;
   const int nLevel = g_GameState.GetLevel();
   CDataDir dir("/system/Text/");
-  g_AvgText.Load(g_AvgFileNames[nType][(nLevel >= 0 && nLevel < 4) ? nLevel : 3]);
+  if (dir.IsEntered()) g_AvgText.Load(g_AvgFileNames[nType][(nLevel >= 0 && nLevel < 4) ? nLevel : 3]);
   g_AvgText.Parse();
   g_AvgText.Reset();
 }
