@@ -22,11 +22,37 @@ class CBattleChara;
 // the character.
 typedef int (*CharaProc)(CBattleChara* pChara);
 
+// Entries of m_aKey the player's control keeps, and the keys behind them.
+// Up, Down, Left, Right, A and LShift latch: 1 on their first frame down,
+// then what the steps make of it (2 for a direction, 2 to 4 for A), 0 once
+// released. The others are 1 while down.
+enum PlayerKey {
+  PKEY_UP = 0,      // DIK_UP
+  PKEY_DOWN = 1,    // DIK_DOWN
+  PKEY_LEFT = 2,    // DIK_LEFT
+  PKEY_RIGHT = 3,   // DIK_RIGHT
+  PKEY_Z = 4,       // DIK_Z
+  PKEY_X = 5,       // DIK_X
+  PKEY_A = 6,       // DIK_A
+  PKEY_LSHIFT = 7,  // DIK_LSHIFT
+  PKEY_C = 8,       // DIK_C
+  PKEY_V = 9,       // DIK_V
+  PKEY_B = 10,      // DIK_B
+};
+
 enum {
   CHARA_KEY_COUNT = 256,
   TRAIL_HISTORY = 10,
   CHARA_HISTORY = 101,
 };
+
+// The player's action machines by character type; both return 0.
+int UpdatePlayerActionType0(CBattleChara* pChara);
+int UpdatePlayerActionType1(CBattleChara* pChara);
+
+// The battle's behaviours: the player's and the opponent's.
+int FireByAction(CBattleChara* pChara);
+int FireByActionEx(CBattleChara* pChara);
 
 class CCharaObject : public CObject3D {};
 class CCharaQuad : public CQuad {};
@@ -53,6 +79,17 @@ class CBattleChara : public CFighter {
     *pOut = m_matHand;
     return pOut;
   }
+
+  // One frame of the player's control: key states, the action machine of
+  // the character type, the four directional speeds with their step and
+  // dash effects, the dash factor, the move in world axes on last frame's
+  // pose inside the arena, and the turn toward the opponent or the
+  // direction held.
+  void UpdatePlayer();
+  // The weapon trail: one frame of hand history copied into the frames of
+  // pList, drawing pHand at the hand; and the band drawn from the list.
+  void UpdateWeaponTrail(CTrailFrameList* pList, CObject3D* pHand);
+  void DrawWeaponTrail(CTrailFrameList* pList);
 
   // In the fight: moves pChara and every hit-enabled character of the list
   // closer than 0.9 to it apart along the line between them, half the

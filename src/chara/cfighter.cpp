@@ -50,6 +50,12 @@ void CFighter::ChangeAnime(int nSet, float fDuration, float fSpeed) {
   ChangeAnimationSpeed(nSet, kNow, fDuration, fSpeed);
 }
 
+void CFighter::ChangeAnimeFull(int nSet, float fStart, float fDuration) {
+  m_nAnima = nSet;
+  UnkeyTracks();
+  ChangeAnimation(nSet, fStart, fDuration);
+}
+
 float CFighter::GetCenterDistance() {
   const D3DXVECTOR3 v = kCentre - Position(m_matOld);
   return D3DXVec3Length(&v);
@@ -363,6 +369,10 @@ void CFighter::KnockBack(CBattleChara* pChara) {
 }
 
 void CFighter::UpdateKnockDown() {
+  // A defeated character stays down: a knock-back still running when it
+  // fell would otherwise replace its defeat with knock-down, get-up and
+  // ready, and the result plate would show it standing.
+  if (m_nAnima == ANIME_DEFEAT) return;
   if (m_nDamCnt > m_nDamLimit && m_nActionWait == 0) {
     m_nAnimeCnt = m_nHitWait;
     // Wraps below a hit wait of 30; the 1000 rule below clears it.

@@ -36,6 +36,7 @@ enum AnimeNo {
   ANIME_READY = 2,
   ANIME_KNOCKDOWN = 19,
   ANIME_GETUP = 20,
+  ANIME_DEFEAT = 21,
   ANIME_ATTACK1 = 22,
   ANIME_ATTACK2 = 23,
   ANIME_ATTACK3 = 24,
@@ -146,6 +147,8 @@ class CFighter : public CAnimModel {
   // Changes the animation to nSet: m_nAnima := nSet, both tracks unkeyed,
   // then a cross-fade starting at once over fDuration seconds to fSpeed.
   void ChangeAnime(int nSet, float fDuration, float fSpeed);
+  // The same at full speed, the cross-fade starting at fStart.
+  void ChangeAnimeFull(int nSet, float fStart, float fDuration);
 
   // Construction leaves the character standing: the creating scene sets
   // the state, hit points, action, flags and team it uses.

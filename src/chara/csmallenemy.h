@@ -1,8 +1,12 @@
-// A small enemy of the battle, element of CEnemyList. For now only its list
-// links; the wanderer base and its hit state come with the enemy code.
+// A small enemy of the battle, element of CEnemyList, and the stateless
+// manager of their passes. For now only its list links; the wanderer base
+// and its hit state come with the enemy code.
 #pragma once
 
 #include <windows.h>
+#include <d3dx9.h>
+
+#include "objects/cobjectlist.h"
 
 class CSmallEnemy {
  public:
@@ -10,3 +14,14 @@ class CSmallEnemy {
   CSmallEnemy* m_pNext = nullptr;
   CSmallEnemy* m_pPrev = nullptr;
 };
+
+class CEnemyManager {
+ public:
+  // Poses and draws every active enemy, counting it in its owner's
+  // m_nEnemyCount.
+  void AnimateAndDraw(CEnemyList* pList, const D3DXMATRIX* pView, const D3DXMATRIX* pProj,
+                      const D3DXVECTOR4* pLight);
+};
+
+extern CEnemyList g_EnemyList;
+extern CEnemyManager g_EnemyManager;
