@@ -260,8 +260,9 @@ std::string GenerateVertex(const FfKey& k) {
     v += "  vec4 ms = " + MaterialExpr(k.specularSource, "uMatSpecular") + ";\n";
     v += "  vec4 me = " + MaterialExpr(k.emissiveSource, "uMatEmissive") + ";\n";
     v += "  vec3 amb = vec3(0.0), dif = vec3(0.0), spe = vec3(0.0);\n";
+    // Towards the viewer; a vertex at the eye itself has no direction.
     v += "  vec3 V = ";
-    v += k.localViewer ? "normalize(-P);\n" : "vec3(0.0, 0.0, -1.0);\n";
+    v += k.localViewer ? "dot(P, P) > 0.0 ? normalize(-P) : vec3(0.0);\n" : "vec3(0.0, 0.0, -1.0);\n";
     for (int i = 0; i < k.lightCount; ++i) {
       const std::string I = "[" + N(i) + "]";
       v += "  {\n    vec3 L; float att = 1.0;\n";
@@ -290,11 +291,14 @@ std::string GenerateVertex(const FfKey& k) {
       v += "    amb += uLightAmbient" + I + ".rgb * att;\n";
       v += "    dif += uLightDiffuse" + I + ".rgb * ndl * att;\n";
       if (k.specularEnable) {
-        v += "    if (ndl > 0.0 && uPower.x > 0.0) {\n"
-             "      vec3 H = normalize(L + V);\n"
+        // (N·H)^P, where a power of 0 gives 1 whatever N·H is.
+        v += "    if (ndl > 0.0) {\n"
+             "      vec3 H = L + V;\n"
+             "      H = dot(H, H) > 0.0 ? normalize(H) : vec3(0.0);\n"
+             "      float ndh = max(dot(normal, H), 0.0);\n"
              "      spe += uLightSpecular" +
              I +
-             ".rgb * pow(max(dot(normal, H), 0.0), uPower.x) * att;\n"
+             ".rgb * (uPower.x == 0.0 ? 1.0 : pow(ndh, uPower.x)) * att;\n"
              "    }\n";
       }
       v += "  }\n";
@@ -317,7 +321,7 @@ std::string GenerateVertex(const FfKey& k) {
     case FogKind::Vertex: {
       v += k.rangeFog ? "  float fd = length(eye.xyz);\n" : "  float fd = abs(eye.z);\n";
       if (k.vertexFogMode == D3DFOG_LINEAR) {
-        v += "  vFog = clamp((uFogParams.y - fd) / (uFogParams.y - uFogParams.x), 0.0, 1.0);\n";
+        v += "  vFog = clamp((uFogParams.x - fd) * uFogParams.y, 0.0, 1.0);\n";
       } else if (k.vertexFogMode == D3DFOG_EXP) {
         v += "  vFog = clamp(exp(-uFogParams.z * fd), 0.0, 1.0);\n";
       } else {
@@ -562,7 +566,7 @@ std::string GenerateFragment(const FfKey& k) {
   }
   switch (k.fog) {
     case FogKind::TableLinear:
-      f += "  float fog = clamp((uFogParams.y - vFog) / (uFogParams.y - uFogParams.x), 0.0, 1.0);\n";
+      f += "  float fog = clamp((uFogParams.x - vFog) * uFogParams.y, 0.0, 1.0);\n";
       break;
     case FogKind::TableExp:
       f += "  float fog = clamp(exp(-uFogParams.z * vFog), 0.0, 1.0);\n";
@@ -710,8 +714,12 @@ void ComputePixel(const DeviceState& s, PixelBlock* out) {
   for (int st = 0; st < kMaxStages; ++st)
     Color(static_cast<D3DCOLOR>(s.stageStates[st][D3DTSS_CONSTANT]), out->constants[st]);
   Color(static_cast<D3DCOLOR>(rs[D3DRS_FOGCOLOR]), out->fogColor);
-  out->fog[0] = BitsFloat(rs[D3DRS_FOGSTART]);
-  out->fog[1] = BitsFloat(rs[D3DRS_FOGEND]);
+  // Linear fog is (end − d) / (end − start). With start = end the scale is
+  // infinite, as in Direct3D: no fog before the end, all fog beyond it. A
+  // huge finite scale keeps that without the 0 × ∞ of a depth on the end.
+  const float start = BitsFloat(rs[D3DRS_FOGSTART]), end = BitsFloat(rs[D3DRS_FOGEND]);
+  out->fog[0] = end;
+  out->fog[1] = end != start ? 1.0f / (end - start) : 1e30f;
   out->fog[2] = BitsFloat(rs[D3DRS_FOGDENSITY]);
   out->fog[3] = static_cast<float>(rs[D3DRS_ALPHAREF] & 0xFF);
 }

@@ -109,7 +109,7 @@ struct PixelBlock {
   float textureFactor[4];
   float constants[kMaxStages][4];
   float fogColor[4];
-  float fog[4];  // start, end, density, alpha reference (0-255)
+  float fog[4];  // end, 1 / (end − start), density, alpha reference (0-255)
 };
 
 void ComputeTransforms(const DeviceState& s, const FfKey& key, TransformBlock* out);
