@@ -93,6 +93,12 @@ class Backend {
   virtual void UploadTexture(ResourceId texture, UINT level, const RECT& rect, const void* bits,
                              UINT pitch) = 0;
 
+  // The texels of `rect` of a colour target (a surface, or a level of a
+  // texture) in its own format, top row first, rows `pitch` bytes apart;
+  // everything drawn so far is in them. False when the backend keeps no
+  // pixels of it.
+  virtual bool ReadTarget(const TargetRef& target, const RECT& rect, void* bits, UINT pitch) = 0;
+
   // Where the following clears and draws go (also named in every call).
   virtual void SetTargets(const TargetRef& color, const TargetRef& depth) = 0;
   virtual void Clear(const ClearCall& call) = 0;

@@ -507,7 +507,28 @@ HRESULT Device::UpdateTexture(IDirect3DBaseTexture9* pSource, IDirect3DBaseTextu
   return D3D_OK;
 }
 
-HRESULT Device::GetRenderTargetData(IDirect3DSurface9*, IDirect3DSurface9*) { return D3DERR_INVALIDCALL; }
+HRESULT Device::GetRenderTargetData(IDirect3DSurface9* pRenderTarget, IDirect3DSurface9* pDestSurface) {
+  Surface* src = dynamic_cast<Surface*>(pRenderTarget);
+  Surface* dst = dynamic_cast<Surface*>(pDestSurface);
+  if (!src || !dst || src->Owner() != this || dst->Owner() != this) return D3DERR_INVALIDCALL;
+  const D3DSURFACE_DESC& from = src->desc();
+  const D3DSURFACE_DESC& to = dst->desc();
+  // From a render target (or a level of a render-target texture) into
+  // system memory of the same size and format.
+  if (!src->IsRenderTarget() || from.MultiSampleType != D3DMULTISAMPLE_NONE || to.Pool != D3DPOOL_SYSTEMMEM ||
+      from.Width != to.Width || from.Height != to.Height || from.Format != to.Format) {
+    return D3DERR_INVALIDCALL;
+  }
+  Texture* texture = nullptr;
+  UINT level = 0;
+  std::vector<BYTE>* bytes = SystemBytes(dst, &texture, &level);
+  if (!bytes) return D3DERR_INVALIDCALL;
+  FlushPending();
+  const UINT pitch = to.Width * FormatBytes(to.Format);
+  const RECT whole{0, 0, static_cast<LONG>(to.Width), static_cast<LONG>(to.Height)};
+  if (!backend_->ReadTarget(src->Target(), whole, bytes->data(), pitch)) return D3DERR_INVALIDCALL;
+  return D3D_OK;
+}
 
 HRESULT Device::GetFrontBufferData(UINT, IDirect3DSurface9*) { return D3DERR_INVALIDCALL; }
 

@@ -360,6 +360,105 @@ TEST_F(GlDeviceTest, AddressModesRepeatClampMirrorAndBorder) {
   t->Release();
 }
 
+// ---------------------------------------------------------------- read-back
+
+// The bytes of pixel (x, y) of a locked 32-bit surface: B, G, R, A/X.
+DWORD LockedPixel(const D3DLOCKED_RECT& lr, UINT x, UINT y) {
+  DWORD v = 0;
+  std::memcpy(&v, static_cast<const BYTE*>(lr.pBits) + y * lr.Pitch + x * 4, 4);
+  return v;
+}
+
+TEST_F(GlDeviceTest, GetRenderTargetDataCopiesWhatWasDrawn) {
+  DrawRect(10, 20, 30, 40, 0xFFFF8000);
+  IDirect3DSurface9* copy = nullptr;
+  ASSERT_EQ(device_->CreateOffscreenPlainSurface(800, 600, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, &copy, nullptr),
+            D3D_OK);
+  ASSERT_EQ(device_->GetRenderTargetData(backBuffer_, copy), D3D_OK);
+  D3DLOCKED_RECT lr{};
+  ASSERT_EQ(copy->LockRect(&lr, nullptr, D3DLOCK_READONLY), D3D_OK);
+  EXPECT_GE(lr.Pitch, 800 * 4);
+  EXPECT_EQ(LockedPixel(lr, 10, 20) & 0xFFFFFF, 0xFF8000u);  // top row first
+  EXPECT_EQ(LockedPixel(lr, 29, 39) & 0xFFFFFF, 0xFF8000u);
+  EXPECT_EQ(LockedPixel(lr, 30, 20) & 0xFFFFFF, 0u);
+  EXPECT_EQ(LockedPixel(lr, 10, 40) & 0xFFFFFF, 0u);
+  copy->UnlockRect();
+
+  // A level of a render-target texture into a system-memory texture, alpha
+  // included.
+  IDirect3DTexture9* target = nullptr;
+  IDirect3DTexture9* sys = nullptr;
+  IDirect3DSurface9* level = nullptr;
+  IDirect3DSurface9* sysLevel = nullptr;
+  ASSERT_EQ(device_->CreateTexture(64, 32, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &target,
+                                   nullptr),
+            D3D_OK);
+  ASSERT_EQ(device_->CreateTexture(64, 32, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &sys, nullptr), D3D_OK);
+  target->GetSurfaceLevel(0, &level);
+  sys->GetSurfaceLevel(0, &sysLevel);
+  ASSERT_EQ(device_->SetRenderTarget(0, level), D3D_OK);
+  device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0x80112233, 1.0f, 0);
+  device_->SetRenderTarget(0, backBuffer_);
+  ASSERT_EQ(device_->GetRenderTargetData(level, sysLevel), D3D_OK);
+  ASSERT_EQ(sys->LockRect(0, &lr, nullptr, D3DLOCK_READONLY), D3D_OK);
+  EXPECT_EQ(LockedPixel(lr, 63, 31), 0x80112233u);
+  sys->UnlockRect(0);
+
+  // Only into system memory of the same size and format, only from a
+  // render target.
+  IDirect3DSurface9* small = nullptr;
+  IDirect3DSurface9* otherFormat = nullptr;
+  IDirect3DSurface9* defaultPool = nullptr;
+  device_->CreateOffscreenPlainSurface(64, 64, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &small, nullptr);
+  device_->CreateOffscreenPlainSurface(64, 32, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, &otherFormat, nullptr);
+  device_->CreateOffscreenPlainSurface(64, 32, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &defaultPool, nullptr);
+  EXPECT_EQ(device_->GetRenderTargetData(level, small), D3DERR_INVALIDCALL);
+  EXPECT_EQ(device_->GetRenderTargetData(level, otherFormat), D3DERR_INVALIDCALL);
+  EXPECT_EQ(device_->GetRenderTargetData(level, defaultPool), D3DERR_INVALIDCALL);
+  EXPECT_EQ(device_->GetRenderTargetData(sysLevel, level), D3DERR_INVALIDCALL);
+  EXPECT_EQ(device_->GetRenderTargetData(level, nullptr), D3DERR_INVALIDCALL);
+  for (IDirect3DSurface9* s : {small, otherFormat, defaultPool, sysLevel, level, copy}) s->Release();
+  sys->Release();
+  target->Release();
+}
+
+TEST_F(GlDeviceTest, LockableBackBufferLocksWhatWasDrawn) {
+  D3DPRESENT_PARAMETERS pp = d3d9test::WindowlessParameters(64, 32);
+  pp.Flags = D3DPRESENTFLAG_LOCKABLE_BACKBUFFER;
+  IDirect3DDevice9* device = nullptr;
+  ASSERT_EQ(d3d_->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING,
+                               &pp, &device),
+            D3D_OK);
+  IDirect3DSurface9* back = nullptr;
+  ASSERT_EQ(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
+  device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF0000FF, 1.0f, 0);
+  const D3DRECT green{8, 4, 16, 12};
+  device->Clear(1, &green, D3DCLEAR_TARGET, 0xFF00FF00, 1.0f, 0);
+
+  D3DLOCKED_RECT lr{};
+  const RECT part{8, 4, 20, 10};
+  ASSERT_EQ(back->LockRect(&lr, &part, D3DLOCK_READONLY), D3D_OK);
+  EXPECT_GE(lr.Pitch, 64 * 4);
+  EXPECT_EQ(LockedPixel(lr, 0, 0) & 0xFFFFFF, 0x00FF00u);  // pBits is the rectangle's corner
+  EXPECT_EQ(LockedPixel(lr, 7, 5) & 0xFFFFFF, 0x00FF00u);
+  EXPECT_EQ(LockedPixel(lr, 8, 0) & 0xFFFFFF, 0x0000FFu);
+  EXPECT_EQ(back->UnlockRect(), D3D_OK);
+
+  // What is written while locked is in the back buffer after the unlock.
+  ASSERT_EQ(back->LockRect(&lr, nullptr, 0), D3D_OK);
+  const DWORD red = 0xFFFF0000;
+  std::memcpy(static_cast<BYTE*>(lr.pBits) + 2 * lr.Pitch + 3 * 4, &red, 4);
+  EXPECT_EQ(back->UnlockRect(), D3D_OK);
+  std::vector<D3DCOLOR> pixels;
+  UINT w = 0, h = 0;
+  platform::d3d9::GlBackend* gl = platform::d3d9::GlBackendOf(device);
+  ASSERT_TRUE(gl && gl->ReadPixels(platform::d3d9::TargetOf(back), &pixels, &w, &h));
+  EXPECT_EQ(pixels[2 * w + 3] & 0xFFFFFF, 0xFF0000u);
+  EXPECT_EQ(pixels[5 * w + 9] & 0xFFFFFF, 0x00FF00u);
+  back->Release();
+  device->Release();
+}
+
 // ---------------------------------------------------------------- present and frames
 
 TEST_F(GlDeviceTest, ShotSwitchWritesTheListedFrameAsPng) {

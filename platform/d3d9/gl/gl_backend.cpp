@@ -1129,6 +1129,28 @@ void GlBackend::UploadTexture(ResourceId texture, UINT level, const RECT& rect, 
   glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
 }
 
+bool GlBackend::ReadTarget(const TargetRef& target, const RECT& rect, void* bits, UINT pitch) {
+  Impl& m = *impl_;
+  const GlResource* r = m.Find(target.resource);
+  if (!r || r->kind == GlResource::Kind::Depth || !r->format || target.level >= r->levels || !bits) return false;
+  const UINT bytes = FormatBytes(r->format->d3d);
+  const LONG w = static_cast<LONG>(std::max(1u, r->width >> target.level));
+  const LONG h = static_cast<LONG>(std::max(1u, r->height >> target.level));
+  if (bytes == 0 || pitch % bytes != 0 || rect.left < 0 || rect.top < 0 || rect.left >= rect.right ||
+      rect.top >= rect.bottom || rect.right > w || rect.bottom > h) {
+    return false;
+  }
+  m.Bind();
+  if (!m.UseFramebuffer(target, 0)) return false;
+  // The upload format and type of each format are its Direct3D layout, and
+  // target row 0 is the top row.
+  glPixelStorei(GL_PACK_ROW_LENGTH, static_cast<GLint>(pitch / bytes));
+  glReadPixels(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, r->format->format,
+               r->format->type, bits);
+  glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+  return true;
+}
+
 void GlBackend::SetTargets(const TargetRef&, const TargetRef&) {
   // Every clear and draw names its targets.
 }

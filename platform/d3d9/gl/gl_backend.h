@@ -27,6 +27,7 @@ class GlBackend final : public Backend {
   ResourceId CreateSurface(const SurfaceDesc& desc) override;
   void DestroyResource(ResourceId id) override;
   void UploadTexture(ResourceId texture, UINT level, const RECT& rect, const void* bits, UINT pitch) override;
+  bool ReadTarget(const TargetRef& target, const RECT& rect, void* bits, UINT pitch) override;
   void SetTargets(const TargetRef& color, const TargetRef& depth) override;
   void Clear(const ClearCall& call) override;
   void Draw(const DrawCall& call) override;

@@ -106,6 +106,8 @@ class NullBackend final : public Backend {
   ResourceId CreateSurface(const SurfaceDesc& desc) override;
   void DestroyResource(ResourceId id) override;
   void UploadTexture(ResourceId texture, UINT level, const RECT& rect, const void* bits, UINT pitch) override;
+  // Nothing is drawn, so there are no pixels to read.
+  bool ReadTarget(const TargetRef&, const RECT&, void*, UINT) override { return false; }
   void SetTargets(const TargetRef& color, const TargetRef& depth) override;
   void Clear(const ClearCall& call) override;
   void Draw(const DrawCall& call) override;
