@@ -7,6 +7,7 @@
 
 #include <d3d9.h>
 
+#include <cstdint>
 #include <memory>
 
 #include "d3d9/state.h"
@@ -74,6 +75,9 @@ struct DrawCall {
   // Everything else that decides the result: render, stage and sampler
   // states, bound textures, transforms, lights, material, viewport, targets.
   const DeviceState* state = nullptr;
+  // Changes whenever `state` changes apart from the world matrix
+  // (D3DTS_WORLD): draws with the same serial differ in that matrix at most.
+  std::uint64_t stateSerial = 0;
 };
 
 class Backend {

@@ -188,6 +188,13 @@ void Device::CancelPendingBatch(PendingBatch* batch) {
 }
 
 void Device::FlushPending() {
+  // The state is about to change: backend draws after this one may not
+  // join those before it.
+  ++stateSerial_;
+  FlushPendingForDraw();
+}
+
+void Device::FlushPendingForDraw() {
   if (!pending_) return;
   PendingBatch* batch = pending_;
   pending_ = nullptr;
@@ -671,6 +678,7 @@ HRESULT Device::SubmitDraw(D3DPRIMITIVETYPE type, UINT primitiveCount, const BYT
   call.indexFormat = indexFormat;
   call.elements = bindings_.declaration ? bindings_.declaration->elements().data() : nullptr;
   call.state = &state_;
+  call.stateSerial = stateSerial_;
   backend_->Draw(call);
   return D3D_OK;
 }
@@ -689,7 +697,7 @@ HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE PrimitiveType, UINT StartVertex, 
   const UINT count = VerticesForPrimitives(PrimitiveType, PrimitiveCount);
   const std::size_t begin = s.offset + static_cast<std::size_t>(StartVertex) * s.stride;
   if (begin + static_cast<std::size_t>(count) * s.stride > s.buffer->data().size()) return D3DERR_INVALIDCALL;
-  FlushPending();
+  FlushPendingForDraw();
   return SubmitDraw(PrimitiveType, PrimitiveCount, s.buffer->data().data() + begin, count, s.stride, nullptr,
                     0, D3DFMT_UNKNOWN);
 }
@@ -714,7 +722,7 @@ HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE PrimitiveType, INT BaseVer
       s.offset + end * static_cast<long long>(s.stride) > static_cast<long long>(s.buffer->data().size())) {
     return D3DERR_INVALIDCALL;
   }
-  FlushPending();
+  FlushPendingForDraw();
   if (BaseVertexIndex >= 0) {
     const BYTE* base =
         s.buffer->data().data() + s.offset + static_cast<std::size_t>(BaseVertexIndex) * s.stride;
@@ -744,7 +752,7 @@ HRESULT Device::DrawPrimitiveUP(D3DPRIMITIVETYPE PrimitiveType, UINT PrimitiveCo
       !HasLayout(state_, bindings_)) {
     return D3DERR_INVALIDCALL;
   }
-  FlushPending();
+  FlushPendingForDraw();
   if (PrimitiveCount > 0) {
     SubmitDraw(PrimitiveType, PrimitiveCount, static_cast<const BYTE*>(pVertexStreamZeroData),
                VerticesForPrimitives(PrimitiveType, PrimitiveCount), VertexStreamZeroStride, nullptr, 0,
@@ -764,7 +772,7 @@ HRESULT Device::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE PrimitiveType, UINT MinV
       (IndexDataFormat != D3DFMT_INDEX16 && IndexDataFormat != D3DFMT_INDEX32)) {
     return D3DERR_INVALIDCALL;
   }
-  FlushPending();
+  FlushPendingForDraw();
   if (PrimitiveCount > 0) {
     SubmitDraw(PrimitiveType, PrimitiveCount, static_cast<const BYTE*>(pVertexStreamZeroData),
                MinVertexIndex + NumVertices, VertexStreamZeroStride, pIndexData,

@@ -15,6 +15,7 @@
 #include "common/switches.h"
 #include "d3d9/device.h"
 #include "d3d9/device_internal.h"
+#include "d3d9/gl/gl_batch.h"
 #include "d3d9/gl/gl_capture.h"
 #include "d3d9/gl/gl_ffp.h"
 #include "d3d9/gl/gl_formats.h"
@@ -31,9 +32,6 @@ namespace {
 
 constexpr std::size_t kVertexStream = 32u << 20;
 constexpr std::size_t kIndexStream = 8u << 20;
-// Draws of at most this many vertices without lighting are moved to eye
-// space on the CPU.
-constexpr UINT kCpuTransformLimit = 64;
 
 struct GlResource {
   enum class Kind { Texture, Color, Depth } kind = Kind::Texture;
@@ -252,23 +250,6 @@ GLenum StencilOp(DWORD op) {
   }
 }
 
-GLenum PrimitiveMode(D3DPRIMITIVETYPE t) {
-  switch (t) {
-    case D3DPT_POINTLIST:
-      return GL_POINTS;
-    case D3DPT_LINELIST:
-      return GL_LINES;
-    case D3DPT_LINESTRIP:
-      return GL_LINE_STRIP;
-    case D3DPT_TRIANGLESTRIP:
-      return GL_TRIANGLE_STRIP;
-    case D3DPT_TRIANGLEFAN:
-      return GL_TRIANGLE_FAN;
-    default:
-      return GL_TRIANGLES;
-  }
-}
-
 void ColorFloats(D3DCOLOR c, float* out) {
   out[0] = static_cast<float>((c >> 16) & 0xFF) / 255.0f;
   out[1] = static_cast<float>((c >> 8) & 0xFF) / 255.0f;
@@ -359,7 +340,9 @@ struct GlBackend::Impl {
   bool layoutApplied = false;
 
   Shadow shadow;
-  std::vector<BYTE> scratch;
+  gl::DrawBatch batch;
+  bool batching = true;
+  std::size_t glDraws = 0;
 
   gl::TransformBlock transforms{};
   gl::TexMatrixBlock texMatrices{};
@@ -397,6 +380,8 @@ struct GlBackend::Impl {
   void Upload(Program& p, const DeviceState& s, const FfKey& key, bool cpuTransform);
   void ResetShadow();
   void CaptureFrame(std::uint32_t frame);
+  // Sends the pending batch: before anything else touches GL.
+  void FlushBatch();
 };
 
 // ---------------------------------------------------------------- context
@@ -1027,6 +1012,7 @@ GlBackend::~GlBackend() {
 
 bool GlBackend::ResetSwapChain(const SwapChainDesc& desc, ResourceId* backBuffer, ResourceId* autoDepth) {
   Impl& m = *impl_;
+  m.FlushBatch();
   if (!m.context && !m.CreateContext()) return false;
   m.Bind();
   if (m.backBuffer) m.Destroy(m.backBuffer);
@@ -1062,6 +1048,7 @@ bool GlBackend::ResetSwapChain(const SwapChainDesc& desc, ResourceId* backBuffer
 
 ResourceId GlBackend::CreateTexture(const TextureDesc& desc) {
   Impl& m = *impl_;
+  m.FlushBatch();
   if (desc.width == 0 || desc.height == 0 || desc.levels == 0) return 0;
   m.Bind();
   GlResource r;
@@ -1076,6 +1063,7 @@ ResourceId GlBackend::CreateTexture(const TextureDesc& desc) {
 
 ResourceId GlBackend::CreateSurface(const SurfaceDesc& desc) {
   Impl& m = *impl_;
+  m.FlushBatch();
   if (desc.width == 0 || desc.height == 0) return 0;
   m.Bind();
   GlResource r;
@@ -1099,6 +1087,7 @@ ResourceId GlBackend::CreateSurface(const SurfaceDesc& desc) {
 
 void GlBackend::DestroyResource(ResourceId id) {
   Impl& m = *impl_;
+  m.FlushBatch();
   if (id == m.backBuffer) m.backBuffer = 0;
   if (id == m.autoDepth) m.autoDepth = 0;
   m.Destroy(id);
@@ -1107,6 +1096,7 @@ void GlBackend::DestroyResource(ResourceId id) {
 void GlBackend::UploadTexture(ResourceId texture, UINT level, const RECT& rect, const void* bits,
                               UINT pitch) {
   Impl& m = *impl_;
+  m.FlushBatch();
   GlResource* r = m.Find(texture);
   if (!r || r->kind == GlResource::Kind::Depth || !r->format || level >= r->levels || !bits) return;
   const UINT bytes = FormatBytes(r->format->d3d);
@@ -1131,6 +1121,7 @@ void GlBackend::UploadTexture(ResourceId texture, UINT level, const RECT& rect, 
 
 bool GlBackend::ReadTarget(const TargetRef& target, const RECT& rect, void* bits, UINT pitch) {
   Impl& m = *impl_;
+  m.FlushBatch();
   const GlResource* r = m.Find(target.resource);
   if (!r || r->kind == GlResource::Kind::Depth || !r->format || target.level >= r->levels || !bits) return false;
   const UINT bytes = FormatBytes(r->format->d3d);
@@ -1152,11 +1143,14 @@ bool GlBackend::ReadTarget(const TargetRef& target, const RECT& rect, void* bits
 }
 
 void GlBackend::SetTargets(const TargetRef&, const TargetRef&) {
-  // Every clear and draw names its targets.
+  // Every clear and draw names its targets; what was drawn into the old
+  // ones goes out now.
+  impl_->FlushBatch();
 }
 
 void GlBackend::Clear(const ClearCall& call) {
   Impl& m = *impl_;
+  m.FlushBatch();
   m.Bind();
   if (!m.UseFramebuffer(call.target, call.depth.resource)) return;
   const bool hasDepth = call.depth.resource && m.Find(call.depth.resource);
@@ -1214,6 +1208,9 @@ void GlBackend::Clear(const ClearCall& call) {
 
 void GlBackend::Draw(const DrawCall& call) {
   Impl& m = *impl_;
+  // A draw that joins the pending batch changes nothing GL holds.
+  if (m.batching && m.batch.TryAdd(call)) return;
+  m.FlushBatch();
   const DeviceState& s = *call.state;
   // A vertex shader has no fixed-function meaning, and no GLSL of it exists.
   if (s.vertexShaderSet || !call.vertices || call.vertexCount == 0 || call.stride == 0) return;
@@ -1253,54 +1250,43 @@ void GlBackend::Draw(const DrawCall& call) {
   m.BindTextures(s, key);
 
   // Small unlit draws (quads, particles, bullets: a world matrix each) get
-  // their positions moved to eye space here, so that the shader's constants
-  // stay as they are from one draw to the next.
-  const std::size_t bytes = static_cast<std::size_t>(call.vertexCount) * call.stride;
-  const BYTE* vertices = call.vertices;
-  bool cpuTransform = false;
-  if (call.vertexCount <= kCpuTransformLimit && key.position == gl::PositionKind::Xyz && !key.lighting &&
-      key.blendWeights == 0 && m.layout.attribs[gl::kAttribPosition].offset == 0 && call.stride >= 12 &&
-      m.layout.attribs[gl::kAttribPosition].type == gl::AttribType::Float) {
-    bool texgen = false;
-    for (const gl::StageKey& st : key.stages) texgen = texgen || st.texCoordGen != 0;
-    const D3DMATRIX wv = MultiplyMatrices(s.world[0], s.view);
-    if (!texgen && wv._14 == 0.0f && wv._24 == 0.0f && wv._34 == 0.0f && wv._44 == 1.0f) {
-      m.scratch.resize(bytes);
-      std::memcpy(m.scratch.data(), call.vertices, bytes);
-      for (UINT i = 0; i < call.vertexCount; ++i) {
-        float* v = reinterpret_cast<float*>(m.scratch.data() + static_cast<std::size_t>(i) * call.stride);
-        const float x = v[0], y = v[1], z = v[2];
-        v[0] = x * wv._11 + y * wv._21 + z * wv._31 + wv._41;
-        v[1] = x * wv._12 + y * wv._22 + z * wv._32 + wv._42;
-        v[2] = x * wv._13 + y * wv._23 + z * wv._33 + wv._43;
-      }
-      vertices = m.scratch.data();
-      cpuTransform = true;
-    }
-  }
-  m.Upload(*p, s, key, cpuTransform);
+  // their positions moved to eye space, so that the shader's constants stay
+  // as they are from one draw to the next and the draws can join.
+  const bool capable = gl::EyeSpaceCapable(key, m.layout, call.stride);
+  D3DMATRIX eye;
+  const bool eyeSpace =
+      capable && call.vertexCount <= gl::kEyeSpaceLimit && gl::EyeMatrix(s.world[0], s.view, &eye);
+  m.Upload(*p, s, key, eyeSpace);
+  m.batch.Start(call, capable, key.blendWeights + 1, eyeSpace ? &eye : nullptr);
+  if (!m.batching) m.FlushBatch();
+}
+
+void GlBackend::Impl::FlushBatch() {
+  if (batch.Empty()) return;
+  Bind();
+  const std::vector<BYTE>& vertices = batch.Vertices();
   std::size_t offset = 0;
-  const GLuint vbuf = m.vertexStream.Write(vertices, bytes, call.stride, &offset);
-  m.ApplyLayout(m.layout, vbuf);
-  const GLint base = static_cast<GLint>(offset / call.stride);
-  const GLenum mode = PrimitiveMode(call.type);
-  if (call.indices) {
-    const bool wide = call.indexFormat == D3DFMT_INDEX32;
-    const std::size_t ibytes = static_cast<std::size_t>(call.indexCount) * (wide ? 4 : 2);
-    std::size_t ioffset = 0;
-    const GLuint ibuf = m.indexStream.Write(call.indices, ibytes, 4, &ioffset);
-    if (ibuf != m.indexStream.name) glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibuf);
-    glDrawElementsBaseVertex(mode, static_cast<GLsizei>(call.indexCount),
-                             wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
-                             reinterpret_cast<const void*>(static_cast<std::uintptr_t>(ioffset)), base);
-    if (ibuf != m.indexStream.name) glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.indexStream.name);
+  const GLuint vbuf = vertexStream.Write(vertices.data(), vertices.size(), batch.Stride(), &offset);
+  ApplyLayout(layout, vbuf);
+  const GLint base = static_cast<GLint>(offset / batch.Stride());
+  const std::vector<std::uint32_t>& indices = batch.Indices();
+  if (batch.DrawsAsArrays()) {
+    glDrawArrays(batch.Mode(), base, static_cast<GLsizei>(indices.size()));
   } else {
-    glDrawArrays(mode, base, static_cast<GLsizei>(VerticesForPrimitives(call.type, call.primitiveCount)));
+    std::size_t ioffset = 0;
+    const GLuint ibuf = indexStream.Write(indices.data(), indices.size() * 4, 4, &ioffset);
+    if (ibuf != indexStream.name) glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibuf);
+    glDrawElementsBaseVertex(batch.Mode(), static_cast<GLsizei>(indices.size()), GL_UNSIGNED_INT,
+                             reinterpret_cast<const void*>(static_cast<std::uintptr_t>(ioffset)), base);
+    if (ibuf != indexStream.name) glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexStream.name);
   }
+  ++glDraws;
+  batch.Clear();
 }
 
 HRESULT GlBackend::Present() {
   Impl& m = *impl_;
+  m.FlushBatch();
   m.Bind();
   const Switches& sw = GetSwitches();
   if (!sw.shotFrames.empty()) {
@@ -1369,6 +1355,7 @@ HRESULT GlBackend::Present() {
 bool GlBackend::ReadPixels(const TargetRef& target, std::vector<D3DCOLOR>* pixels, UINT* width,
                            UINT* height) {
   Impl& m = *impl_;
+  m.FlushBatch();
   const GlResource* r = m.Find(target.resource);
   if (!r || r->kind == GlResource::Kind::Depth || target.level >= r->levels) return false;
   m.Bind();
@@ -1386,6 +1373,13 @@ bool GlBackend::ReadPixels(const TargetRef& target, std::vector<D3DCOLOR>* pixel
 TargetRef GlBackend::BackBuffer() const { return TargetRef{impl_->backBuffer, 0}; }
 
 std::size_t GlBackend::ProgramCount() const { return impl_->programs.size(); }
+
+void GlBackend::SetBatching(bool on) {
+  impl_->FlushBatch();
+  impl_->batching = on;
+}
+
+std::size_t GlBackend::GlDrawCount() const { return impl_->glDraws; }
 
 GlBackend* GlBackendOf(IDirect3DDevice9* device) {
   Device* d = DeviceOf(device);

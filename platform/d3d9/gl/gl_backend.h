@@ -41,6 +41,10 @@ class GlBackend final : public Backend {
   TargetRef BackBuffer() const;
   // Fixed-function programs generated so far.
   std::size_t ProgramCount() const;
+  // Whether consecutive draws that can join go to GL as one (on unless
+  // turned off), and the draws sent to GL so far.
+  void SetBatching(bool on);
+  std::size_t GlDrawCount() const;
 
   struct Impl;
 
