@@ -238,6 +238,36 @@ TEST_F(GlBatchTest, RepeatedDrawsAllCountInOneGlDraw) {
   EXPECT_EQ(gl_->GlDrawCount() - before, 1u);
 }
 
+// 5,000 quads in one batch outgrow the stream buffers' first size.
+TEST_F(GlBatchTest, LargeBatchesGrowTheStreams) {
+  const D3DMATRIX identity = platform::d3d9::IdentityMatrix();
+  D3DMATRIX p{};
+  p._11 = 2.0f / 800;
+  p._22 = -2.0f / 600;
+  p._33 = p._44 = 1;
+  p._41 = -1;
+  p._42 = 1;
+  device_->SetTransform(D3DTS_VIEW, &identity);
+  device_->SetTransform(D3DTS_PROJECTION, &p);
+  device_->SetFVF(gltest::kQuadFvf);
+  const QuadVertex v[4] = {{0, 0, 0.5f, 0xFFFFFFFF, 0, 0},
+                           {4, 0, 0.5f, 0xFFFFFFFF, 1, 0},
+                           {0, 4, 0.5f, 0xFFFFFFFF, 0, 1},
+                           {4, 4, 0.5f, 0xFFFFFFFF, 1, 1}};
+  D3DMATRIX world = identity;
+  const std::size_t before = gl_->GlDrawCount();
+  for (int k = 0; k < 5000; ++k) {
+    world._41 = static_cast<float>(8 * (k % 100));
+    world._42 = static_cast<float>(8 * (k / 100));
+    device_->SetTransform(D3DTS_WORLD, &world);
+    device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(QuadVertex));
+  }
+  EXPECT_TRUE(NearColor(Pixel(2, 2), 0xFFFFFFFF, 0));
+  EXPECT_TRUE(NearColor(Pixel(8 * 99 + 2, 8 * 49 + 2), 0xFFFFFFFF, 0));
+  EXPECT_TRUE(NearColor(Pixel(8 * 99 + 6, 8 * 49 + 6), 0xFF000000, 0));
+  EXPECT_EQ(gl_->GlDrawCount() - before, 1u);
+}
+
 // A change between two draws that would otherwise join (new texels, a
 // clear, a read) sees the first draw done and leaves the second after it.
 TEST_F(GlBatchTest, WorkBetweenDrawsSeesThemInOrder) {

@@ -30,8 +30,11 @@ using gl::VertexLayout;
 
 namespace {
 
-constexpr std::size_t kVertexStream = 32u << 20;
-constexpr std::size_t kIndexStream = 8u << 20;
+// The stream buffers start small and grow as writes need (up to the
+// largest size, beyond which a write gets a buffer of its own).
+constexpr std::size_t kVertexStreamStart = 256u << 10;
+constexpr std::size_t kIndexStreamStart = 64u << 10;
+constexpr std::size_t kStreamLargest = 32u << 20;
 
 struct GlResource {
   enum class Kind { Texture, Color, Depth } kind = Kind::Texture;
@@ -76,19 +79,37 @@ using FboKey = std::tuple<ResourceId, UINT, ResourceId>;
 // offsets. Where buffers can stay mapped (GL 4.4), a write is a memcpy and
 // a fence per quarter keeps it off data that draws may still read;
 // elsewhere the buffer is written with glBufferSubData and orphaned when
-// full. A write too big for the buffer goes to a buffer of its own.
+// full. A buffer grows when a write does not fit a quarter of it; past the
+// largest size such a write goes to a buffer of its own.
 struct StreamBuffer {
   GLenum target = GL_ARRAY_BUFFER;
   GLuint name = 0;
   std::size_t size = 0, used = 0;
+  bool persistent = false;
   BYTE* mapped = nullptr;
   GLsync fences[4] = {};
   std::size_t quarter = 0;
   GLuint overflow = 0;
+  // Counts the buffer objects made, so that attribute pointers into an
+  // old one are set again.
+  std::uint32_t generation = 0;
 
-  void Init(GLenum t, std::size_t bytes, bool persistent) {
+  void Init(GLenum t, std::size_t bytes, bool canPersist) {
     target = t;
+    persistent = canPersist;
+    Allocate(bytes);
+  }
+
+  // A new buffer object of `bytes` in place of the old one, which GL keeps
+  // for the draws that still read it.
+  void Allocate(std::size_t bytes) {
+    DropFences();
+    if (name) glDeleteBuffers(1, &name);
     size = bytes;
+    used = 0;
+    quarter = 0;
+    mapped = nullptr;
+    ++generation;
     glGenBuffers(1, &name);
     glBindBuffer(target, name);
     if (persistent) {
@@ -96,6 +117,7 @@ struct StreamBuffer {
       glBufferStorage(target, static_cast<GLsizeiptr>(size), nullptr, flags);
       mapped = static_cast<BYTE*>(glMapBufferRange(target, 0, static_cast<GLsizeiptr>(size), flags));
       if (mapped) return;
+      persistent = false;
       glDeleteBuffers(1, &name);
       glGenBuffers(1, &name);
       glBindBuffer(target, name);
@@ -103,11 +125,15 @@ struct StreamBuffer {
     glBufferData(target, static_cast<GLsizeiptr>(size), nullptr, GL_STREAM_DRAW);
   }
 
-  void Destroy() {
+  void DropFences() {
     for (GLsync& f : fences) {
       if (f) glDeleteSync(f);
       f = nullptr;
     }
+  }
+
+  void Destroy() {
+    DropFences();
     if (name) glDeleteBuffers(1, &name);
     if (overflow) glDeleteBuffers(1, &overflow);
     name = overflow = 0;
@@ -128,6 +154,12 @@ struct StreamBuffer {
       used = off + bytes;
       *offset = off;
       return name;
+    }
+    if (bytes > size / 4 && bytes <= kStreamLargest / 4) {
+      std::size_t grown = size;
+      while (grown / 4 < bytes) grown *= 2;
+      Allocate(grown);
+      off = 0;
     }
     const std::size_t q = size / 4;
     if (bytes > q) {
@@ -314,6 +346,7 @@ struct GlBackend::Impl {
   GLuint vao = 0;
   StreamBuffer vertexStream, indexStream;
   GLuint layoutBuffer = 0;  // the buffer the attribute pointers name
+  std::uint32_t layoutGeneration = 0;
 
   std::unordered_map<ResourceId, GlResource> resources;
   ResourceId nextId = 1;
@@ -458,8 +491,8 @@ void GlBackend::Impl::InitGl() {
   glGenVertexArrays(1, &vao);
   glBindVertexArray(vao);
   const bool persistent = version >= 44 || epoxy_has_gl_extension("GL_ARB_buffer_storage");
-  vertexStream.Init(GL_ARRAY_BUFFER, kVertexStream, persistent);
-  indexStream.Init(GL_ELEMENT_ARRAY_BUFFER, kIndexStream, persistent);
+  vertexStream.Init(GL_ARRAY_BUFFER, kVertexStreamStart, persistent);
+  indexStream.Init(GL_ELEMENT_ARRAY_BUFFER, kIndexStreamStart, persistent);
   ResetShadow();
 }
 
@@ -875,7 +908,10 @@ void GlBackend::Impl::ApplyState(const DeviceState& s, bool hasDepth) {
 }
 
 void GlBackend::Impl::ApplyLayout(const VertexLayout& l, GLuint buffer) {
-  if (layoutApplied && buffer == layoutBuffer && std::memcmp(&l, &appliedLayout, sizeof l) == 0) return;
+  if (layoutApplied && buffer == layoutBuffer && vertexStream.generation == layoutGeneration &&
+      std::memcmp(&l, &appliedLayout, sizeof l) == 0) {
+    return;
+  }
   if (buffer != vertexStream.name) glBindBuffer(GL_ARRAY_BUFFER, buffer);
   for (int slot = 0; slot < gl::kAttribCount; ++slot) {
     const gl::AttribFormat& a = l.attribs[slot];
@@ -917,6 +953,7 @@ void GlBackend::Impl::ApplyLayout(const VertexLayout& l, GLuint buffer) {
   appliedLayout = l;
   layoutApplied = true;
   layoutBuffer = buffer;
+  layoutGeneration = vertexStream.generation;
 }
 
 void GlBackend::Impl::BindTextures(const DeviceState& s, const FfKey& key) {
