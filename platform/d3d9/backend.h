@@ -107,6 +107,8 @@ class Backend {
   virtual void SetTargets(const TargetRef& color, const TargetRef& depth) = 0;
   virtual void Clear(const ClearCall& call) = 0;
   virtual void Draw(const DrawCall& call) = 0;
+  // The scene is over: draws the backend holds back go out now.
+  virtual void EndScene() {}
   virtual HRESULT Present() = 0;
 };
 

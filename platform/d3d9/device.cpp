@@ -618,6 +618,7 @@ HRESULT Device::BeginScene() {
 HRESULT Device::EndScene() {
   if (!inScene_) return D3DERR_INVALIDCALL;
   FlushPending();
+  backend_->EndScene();
   inScene_ = false;
   return D3D_OK;
 }

@@ -234,8 +234,11 @@ TEST_F(GlBatchTest, RepeatedDrawsAllCountInOneGlDraw) {
                            {140, 140, 0.5f, 0xFF303030, 1, 1}};
   const std::size_t before = gl_->GlDrawCount();
   for (int k = 0; k < 3; ++k) device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(QuadVertex));
-  EXPECT_TRUE(NearColor(Pixel(120, 120), 0xFF909090, 0));
+  EXPECT_EQ(gl_->GlDrawCount() - before, 0u);  // held back
+  device_->EndScene();                          // and sent with the scene's end
   EXPECT_EQ(gl_->GlDrawCount() - before, 1u);
+  device_->BeginScene();
+  EXPECT_TRUE(NearColor(Pixel(120, 120), 0xFF909090, 0));
 }
 
 // 5,000 quads in one batch outgrow the stream buffers' first size.

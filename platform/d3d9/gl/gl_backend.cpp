@@ -1298,6 +1298,8 @@ void GlBackend::Draw(const DrawCall& call) {
   if (!m.batching) m.FlushBatch();
 }
 
+void GlBackend::EndScene() { impl_->FlushBatch(); }
+
 void GlBackend::Impl::FlushBatch() {
   if (batch.Empty()) return;
   Bind();

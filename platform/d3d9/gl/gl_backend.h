@@ -31,6 +31,7 @@ class GlBackend final : public Backend {
   void SetTargets(const TargetRef& color, const TargetRef& depth) override;
   void Clear(const ClearCall& call) override;
   void Draw(const DrawCall& call) override;
+  void EndScene() override;
   HRESULT Present() override;
 
   // --- Inside the layer (tests, frame capture) -----------------------------

@@ -80,6 +80,9 @@ struct NullLog {
   std::size_t totalPresents = 0;
   std::size_t nextSequence = 0;
   std::size_t limit = 1 << 14;
+  // False: calls are only counted in the totals, nothing is stored (what a
+  // benchmark of the code that drives the device wants).
+  bool record = true;
 
   void Clear() {
     clears.clear();
