@@ -30,11 +30,9 @@ using gl::VertexLayout;
 
 namespace {
 
-// The stream buffers start small and grow as writes need (up to the
-// largest size, beyond which a write gets a buffer of its own).
+// The stream buffers start small and grow as writes need.
 constexpr std::size_t kVertexStreamStart = 256u << 10;
 constexpr std::size_t kIndexStreamStart = 64u << 10;
-constexpr std::size_t kStreamLargest = 32u << 20;
 
 struct GlResource {
   enum class Kind { Texture, Color, Depth } kind = Kind::Texture;
@@ -75,122 +73,41 @@ struct SamplerKeyHash {
 
 using FboKey = std::tuple<ResourceId, UINT, ResourceId>;
 
-// Vertices and indices stream through one buffer each, written at rising
-// offsets. Where buffers can stay mapped (GL 4.4), a write is a memcpy and
-// a fence per quarter keeps it off data that draws may still read;
-// elsewhere the buffer is written with glBufferSubData and orphaned when
-// full. A buffer grows when a write does not fit a quarter of it; past the
-// largest size such a write goes to a buffer of its own.
+// Vertices and indices stream through one buffer each, written with
+// glBufferSubData at rising offsets and orphaned when full, so that draws
+// already sent keep their data. A buffer grows when a write needs more
+// than it holds. (Buffers mapped for good cost llvmpipe more per draw than
+// they save in copies, and batching leaves few writes a frame.)
 struct StreamBuffer {
   GLenum target = GL_ARRAY_BUFFER;
   GLuint name = 0;
   std::size_t size = 0, used = 0;
-  bool persistent = false;
-  BYTE* mapped = nullptr;
-  GLsync fences[4] = {};
-  std::size_t quarter = 0;
-  GLuint overflow = 0;
-  // Counts the buffer objects made, so that attribute pointers into an
-  // old one are set again.
-  std::uint32_t generation = 0;
 
-  void Init(GLenum t, std::size_t bytes, bool canPersist) {
+  void Init(GLenum t, std::size_t bytes) {
     target = t;
-    persistent = canPersist;
-    Allocate(bytes);
-  }
-
-  // A new buffer object of `bytes` in place of the old one, which GL keeps
-  // for the draws that still read it.
-  void Allocate(std::size_t bytes) {
-    DropFences();
-    if (name) glDeleteBuffers(1, &name);
     size = bytes;
-    used = 0;
-    quarter = 0;
-    mapped = nullptr;
-    ++generation;
     glGenBuffers(1, &name);
     glBindBuffer(target, name);
-    if (persistent) {
-      const GLbitfield flags = GL_MAP_WRITE_BIT | GL_MAP_PERSISTENT_BIT | GL_MAP_COHERENT_BIT;
-      glBufferStorage(target, static_cast<GLsizeiptr>(size), nullptr, flags);
-      mapped = static_cast<BYTE*>(glMapBufferRange(target, 0, static_cast<GLsizeiptr>(size), flags));
-      if (mapped) return;
-      persistent = false;
-      glDeleteBuffers(1, &name);
-      glGenBuffers(1, &name);
-      glBindBuffer(target, name);
-    }
     glBufferData(target, static_cast<GLsizeiptr>(size), nullptr, GL_STREAM_DRAW);
   }
 
-  void DropFences() {
-    for (GLsync& f : fences) {
-      if (f) glDeleteSync(f);
-      f = nullptr;
-    }
-  }
-
   void Destroy() {
-    DropFences();
     if (name) glDeleteBuffers(1, &name);
-    if (overflow) glDeleteBuffers(1, &overflow);
-    name = overflow = 0;
+    name = 0;
   }
 
-  // Stores `bytes` of `data`; gives the buffer holding them and their
-  // offset there, a multiple of `align`.
-  GLuint Write(const void* data, std::size_t bytes, std::size_t align, std::size_t* offset) {
+  // Stores `bytes` of `data`; gives their offset, a multiple of `align`.
+  std::size_t Write(const void* data, std::size_t bytes, std::size_t align) {
     std::size_t off = (used + align - 1) / align * align;
-    if (!mapped) {
-      if (off + bytes > size) {
-        // Orphan the storage: draws already sent keep theirs.
-        while (size < bytes) size *= 2;
-        glBufferData(target, static_cast<GLsizeiptr>(size), nullptr, GL_STREAM_DRAW);
-        off = 0;
-      }
-      glBufferSubData(target, static_cast<GLintptr>(off), static_cast<GLsizeiptr>(bytes), data);
-      used = off + bytes;
-      *offset = off;
-      return name;
-    }
-    if (bytes > size / 4 && bytes <= kStreamLargest / 4) {
-      std::size_t grown = size;
-      while (grown / 4 < bytes) grown *= 2;
-      Allocate(grown);
+    glBindBuffer(target, name);
+    if (off + bytes > size) {
+      while (size < bytes) size *= 2;
+      glBufferData(target, static_cast<GLsizeiptr>(size), nullptr, GL_STREAM_DRAW);
       off = 0;
     }
-    const std::size_t q = size / 4;
-    if (bytes > q) {
-      if (!overflow) glGenBuffers(1, &overflow);
-      glBindBuffer(target, overflow);
-      glBufferData(target, static_cast<GLsizeiptr>(bytes), data, GL_STREAM_DRAW);
-      glBindBuffer(target, name);
-      *offset = 0;
-      return overflow;
-    }
-    if (off + bytes > size) off = 0;
-    const std::size_t first = off / q, last = (off + bytes - 1) / q;
-    if (first != quarter || last != quarter) {
-      // Leaving a quarter: fence what was drawn from it, and wait until the
-      // quarters about to be written are no longer read.
-      if (fences[quarter]) glDeleteSync(fences[quarter]);
-      fences[quarter] = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
-      for (std::size_t i = first;; i = (i + 1) % 4) {
-        if (i != quarter && fences[i]) {
-          glClientWaitSync(fences[i], GL_SYNC_FLUSH_COMMANDS_BIT, 5000000000ull);
-          glDeleteSync(fences[i]);
-          fences[i] = nullptr;
-        }
-        if (i == last) break;
-      }
-      quarter = last;
-    }
-    std::memcpy(mapped + off, data, bytes);
+    glBufferSubData(target, static_cast<GLintptr>(off), static_cast<GLsizeiptr>(bytes), data);
     used = off + bytes;
-    *offset = off;
-    return name;
+    return off;
   }
 };
 
@@ -345,8 +262,7 @@ struct GlBackend::Impl {
 
   GLuint vao = 0;
   StreamBuffer vertexStream, indexStream;
-  GLuint layoutBuffer = 0;  // the buffer the attribute pointers name
-  std::uint32_t layoutGeneration = 0;
+
 
   std::unordered_map<ResourceId, GlResource> resources;
   ResourceId nextId = 1;
@@ -408,7 +324,8 @@ struct GlBackend::Impl {
   }
   Program* ProgramFor(const FfKey& key);
   void ApplyState(const DeviceState& s, bool hasDepth);
-  void ApplyLayout(const VertexLayout& l, GLuint buffer);
+  // The attribute pointers into the vertex stream.
+  void ApplyLayout(const VertexLayout& l);
   void BindTextures(const DeviceState& s, const FfKey& key);
   void Upload(Program& p, const DeviceState& s, const FfKey& key, bool cpuTransform);
   void ResetShadow();
@@ -490,9 +407,8 @@ void GlBackend::Impl::InitGl() {
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glGenVertexArrays(1, &vao);
   glBindVertexArray(vao);
-  const bool persistent = version >= 44 || epoxy_has_gl_extension("GL_ARB_buffer_storage");
-  vertexStream.Init(GL_ARRAY_BUFFER, kVertexStreamStart, persistent);
-  indexStream.Init(GL_ELEMENT_ARRAY_BUFFER, kIndexStreamStart, persistent);
+  vertexStream.Init(GL_ARRAY_BUFFER, kVertexStreamStart);
+  indexStream.Init(GL_ELEMENT_ARRAY_BUFFER, kIndexStreamStart);
   ResetShadow();
 }
 
@@ -907,12 +823,9 @@ void GlBackend::Impl::ApplyState(const DeviceState& s, bool hasDepth) {
   }
 }
 
-void GlBackend::Impl::ApplyLayout(const VertexLayout& l, GLuint buffer) {
-  if (layoutApplied && buffer == layoutBuffer && vertexStream.generation == layoutGeneration &&
-      std::memcmp(&l, &appliedLayout, sizeof l) == 0) {
-    return;
-  }
-  if (buffer != vertexStream.name) glBindBuffer(GL_ARRAY_BUFFER, buffer);
+void GlBackend::Impl::ApplyLayout(const VertexLayout& l) {
+  if (layoutApplied && std::memcmp(&l, &appliedLayout, sizeof l) == 0) return;
+  glBindBuffer(GL_ARRAY_BUFFER, vertexStream.name);
   for (int slot = 0; slot < gl::kAttribCount; ++slot) {
     const gl::AttribFormat& a = l.attribs[slot];
     const GLuint index = static_cast<GLuint>(slot);
@@ -949,11 +862,8 @@ void GlBackend::Impl::ApplyLayout(const VertexLayout& l, GLuint buffer) {
     glVertexAttribPointer(index, size, type, normalized, static_cast<GLsizei>(l.stride),
                           reinterpret_cast<const void*>(static_cast<std::uintptr_t>(a.offset)));
   }
-  if (buffer != vertexStream.name) glBindBuffer(GL_ARRAY_BUFFER, vertexStream.name);
   appliedLayout = l;
   layoutApplied = true;
-  layoutBuffer = buffer;
-  layoutGeneration = vertexStream.generation;
 }
 
 void GlBackend::Impl::BindTextures(const DeviceState& s, const FfKey& key) {
@@ -1276,6 +1186,14 @@ void GlBackend::Draw(const DrawCall& call) {
   }
   FfKey key;
   gl::BuildKey(s, m.layout, bound, call.type == D3DPT_POINTLIST, m.clipControl, &key);
+  // Small unlit draws (quads, particles, bullets: a world matrix each) get
+  // their positions moved to eye space, so that nothing GL holds changes
+  // from one draw to the next and the draws can join.
+  const bool capable = gl::EyeSpaceCapable(key, m.layout, call.stride);
+  D3DMATRIX eye;
+  const bool eyeSpace =
+      capable && call.vertexCount <= gl::kEyeSpaceLimit && gl::EyeMatrix(s.world[0], s.view, &eye);
+  key.eyeSpace = eyeSpace;
   Program* p = m.ProgramFor(key);
   if (!p) return;
   if (m.shadow.program != p->name) {
@@ -1286,13 +1204,6 @@ void GlBackend::Draw(const DrawCall& call) {
   m.ApplyState(s, hasDepth);
   m.BindTextures(s, key);
 
-  // Small unlit draws (quads, particles, bullets: a world matrix each) get
-  // their positions moved to eye space, so that the shader's constants stay
-  // as they are from one draw to the next and the draws can join.
-  const bool capable = gl::EyeSpaceCapable(key, m.layout, call.stride);
-  D3DMATRIX eye;
-  const bool eyeSpace =
-      capable && call.vertexCount <= gl::kEyeSpaceLimit && gl::EyeMatrix(s.world[0], s.view, &eye);
   m.Upload(*p, s, key, eyeSpace);
   m.batch.Start(call, capable, key.blendWeights + 1, eyeSpace ? &eye : nullptr);
   if (!m.batching) m.FlushBatch();
@@ -1304,20 +1215,16 @@ void GlBackend::Impl::FlushBatch() {
   if (batch.Empty()) return;
   Bind();
   const std::vector<BYTE>& vertices = batch.Vertices();
-  std::size_t offset = 0;
-  const GLuint vbuf = vertexStream.Write(vertices.data(), vertices.size(), batch.Stride(), &offset);
-  ApplyLayout(layout, vbuf);
+  const std::size_t offset = vertexStream.Write(vertices.data(), vertices.size(), batch.Stride());
+  ApplyLayout(layout);
   const GLint base = static_cast<GLint>(offset / batch.Stride());
   const std::vector<std::uint32_t>& indices = batch.Indices();
   if (batch.DrawsAsArrays()) {
     glDrawArrays(batch.Mode(), base, static_cast<GLsizei>(indices.size()));
   } else {
-    std::size_t ioffset = 0;
-    const GLuint ibuf = indexStream.Write(indices.data(), indices.size() * 4, 4, &ioffset);
-    if (ibuf != indexStream.name) glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibuf);
+    const std::size_t ioffset = indexStream.Write(indices.data(), indices.size() * 4, 4);
     glDrawElementsBaseVertex(batch.Mode(), static_cast<GLsizei>(indices.size()), GL_UNSIGNED_INT,
                              reinterpret_cast<const void*>(static_cast<std::uintptr_t>(ioffset)), base);
-    if (ibuf != indexStream.name) glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexStream.name);
   }
   ++glDraws;
   batch.Clear();

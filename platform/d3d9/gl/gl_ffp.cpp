@@ -209,7 +209,7 @@ std::string GenerateVertex(const FfKey& k) {
   if (specular) v += std::string(interp) + "out vec4 vSpecular;\n";
   if (k.fog != FogKind::None) v += "out float vFog;\n";
   for (int st = 0; st < kMaxStages; ++st) {
-    if (k.stages[st].texture) v += "out vec4 vTex" + N(st) + ";\n";
+    if (k.stages[st].texture) v += std::string(k.stages[st].projected ? "out vec4" : "out vec2") + " vTex" + N(st) + ";\n";
   }
 
   v += "void main() {\n";
@@ -225,7 +225,9 @@ std::string GenerateVertex(const FfKey& k) {
   } else {
     const std::string pos = k.position == PositionKind::Xyzw ? "aPosition" : "vec4(aPosition.xyz, 1.0)";
     const std::string nrm = k.normal ? "aNormal" : "vec3(0.0)";
-    if (k.blendWeights == 0) {
+    if (k.eyeSpace) {
+      v += "  eye = " + pos + ";\n";
+    } else if (k.blendWeights == 0) {
       v += "  eye = uWorldView[0] * " + pos + ";\n";
       if (k.lighting) v += "  normal = uNormal[0] * " + nrm + ";\n";
     } else {
@@ -368,7 +370,8 @@ std::string GenerateVertex(const FfKey& k) {
       }
     }
     if (sk.transformCount) tc = "(uTexMatrix[" + N(st) + "] * " + tc + ")";
-    v += "  vTex" + N(st) + " = " + tc + ";\n";
+    // Only what the lookup reads goes to the rasteriser.
+    v += "  vTex" + N(st) + " = " + (sk.projected ? tc : tc + ".xy") + ";\n";
     if (sk.projected) {
       const int c =
           sk.transformCount ? sk.transformCount : std::max(1, static_cast<int>(k.texCoordSize[set]));
@@ -517,7 +520,10 @@ std::string GenerateFragment(const FfKey& k) {
   if (ReadsSpecular(k)) f += std::string(interp) + "in vec4 vSpecular;\n";
   if (k.fog != FogKind::None) f += "in float vFog;\n";
   for (int st = 0; st < kMaxStages; ++st) {
-    if (k.stages[st].texture) f += "in vec4 vTex" + N(st) + ";\nuniform sampler2D uSampler" + N(st) + ";\n";
+    if (k.stages[st].texture) {
+      f += std::string(k.stages[st].projected ? "in vec4" : "in vec2") + " vTex" + N(st) + ";\nuniform sampler2D uSampler" +
+           N(st) + ";\n";
+    }
   }
   f += "uniform vec4 uTextureFactor;\nuniform vec4 uConstant[8];\nuniform vec4 uFogColor;\nuniform vec4 "
        "uFogParams;\n";
@@ -528,7 +534,7 @@ std::string GenerateFragment(const FfKey& k) {
     const bool tex = sk.texture != 0;
     if (tex) {
       const std::string coord =
-          sk.projected ? "vTex" + N(st) + ".xy / vTex" + N(st) + ".w" : "vTex" + N(st) + ".xy";
+          sk.projected ? "vTex" + N(st) + ".xy / vTex" + N(st) + ".w" : "vTex" + N(st);
       f += "  vec4 t" + N(st) + " = texture(uSampler" + N(st) + ", " + coord + ");\n";
     }
     const std::string target = sk.resultTemp ? "tmp" : "cur";
