@@ -389,7 +389,6 @@ int main(int argc, char** argv) {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   setenv("WINGFALL_DEVICE", "gl", 1);
   const int repetitions = argc > 1 ? std::max(7, std::atoi(argv[1])) : 9;
-  if (getenv("XONLY2000")) { Compare(2000, repetitions); return 0; }
   std::printf("goal: the layer within 1.1 times the plain program's wall time and 1.2 times its CPU\n");
   for (int quads : {2000, 20000}) {
     if (!Compare(quads, repetitions)) return 1;

@@ -1214,11 +1214,11 @@ void GlBackend::EndScene() { impl_->FlushBatch(); }
 void GlBackend::Impl::FlushBatch() {
   if (batch.Empty()) return;
   Bind();
-  const std::vector<BYTE>& vertices = batch.Vertices();
+  const gl::PodArray<BYTE>& vertices = batch.Vertices();
   const std::size_t offset = vertexStream.Write(vertices.data(), vertices.size(), batch.Stride());
   ApplyLayout(layout);
   const GLint base = static_cast<GLint>(offset / batch.Stride());
-  const std::vector<std::uint32_t>& indices = batch.Indices();
+  const gl::PodArray<std::uint32_t>& indices = batch.Indices();
   if (batch.DrawsAsArrays()) {
     glDrawArrays(batch.Mode(), base, static_cast<GLsizei>(indices.size()));
   } else {

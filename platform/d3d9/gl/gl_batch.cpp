@@ -53,7 +53,13 @@ bool EyeSpaceCapable(const FfKey& key, const VertexLayout& layout, UINT stride) 
 }
 
 bool EyeMatrix(const D3DMATRIX& world, const D3DMATRIX& view, D3DMATRIX* out) {
-  *out = MultiplyMatrices(world, view);
+  // world × view, written out here so that it inlines: it runs for every
+  // small draw.
+  for (int i = 0; i < 4; ++i) {
+    const float a0 = world.m[i][0], a1 = world.m[i][1], a2 = world.m[i][2], a3 = world.m[i][3];
+    for (int j = 0; j < 4; ++j)
+      out->m[i][j] = a0 * view.m[0][j] + a1 * view.m[1][j] + a2 * view.m[2][j] + a3 * view.m[3][j];
+  }
   return out->_14 == 0.0f && out->_24 == 0.0f && out->_34 == 0.0f && out->_44 == 1.0f;
 }
 
@@ -97,10 +103,8 @@ void DrawBatch::Clear() {
 
 void DrawBatch::Append(const DrawCall& call, const D3DMATRIX* eye) {
   const UINT base = vertexCount_;
-  const std::size_t at = vertices_.size();
   const std::size_t bytes = static_cast<std::size_t>(call.vertexCount) * call.stride;
-  vertices_.resize(at + bytes);
-  BYTE* out = vertices_.data() + at;
+  BYTE* out = vertices_.Grow(bytes);
   std::memcpy(out, call.vertices, bytes);
   if (eye) {
     const D3DMATRIX& m = *eye;
@@ -121,11 +125,20 @@ void DrawBatch::Append(const DrawCall& call, const D3DMATRIX* eye) {
   // same primitives, facing the same way, flat-shaded from the same vertex.
   const UINT n = call.primitiveCount;
   const DrawIndices v{static_cast<const BYTE*>(call.indices), call.indexFormat == D3DFMT_INDEX32, base};
-  const std::size_t first = indices_.size();
-  auto room = [&](std::size_t count) {
-    indices_.resize(first + count);
-    return indices_.data() + first;
-  };
+  auto room = [&](std::size_t count) { return indices_.Grow(count); };
+  if (!call.indices && call.type == D3DPT_TRIANGLESTRIP) {
+    // The common case (a quad, a trail) without the index lookups.
+    std::uint32_t* o = room(3 * static_cast<std::size_t>(n));
+    for (UINT i = 0; i < n; ++i, o += 3) {
+      const UINT odd = i & 1;
+      o[0] = base + i;
+      o[1] = base + i + 1 + odd;
+      o[2] = base + i + 2 - odd;
+    }
+    allArrays_ = false;
+    ++draws_;
+    return;
+  }
   switch (call.type) {
     case D3DPT_TRIANGLESTRIP: {
       std::uint32_t* o = room(3 * static_cast<std::size_t>(n));

@@ -19,7 +19,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <cstring>
+#include <memory>
 
 #include "d3d9/backend.h"
 #include "d3d9/gl/gl_ffp.h"
@@ -42,6 +43,35 @@ bool EyeSpaceCapable(const FfKey& key, const VertexLayout& layout, UINT stride);
 // ahead of the divide).
 bool EyeMatrix(const D3DMATRIX& world, const D3DMATRIX& view, D3DMATRIX* out);
 
+// A growing array of plain values whose new elements are left to the
+// caller to fill (a std::vector would clear them first).
+template <class T>
+class PodArray {
+ public:
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  const T* data() const { return data_.get(); }
+  void clear() { size_ = 0; }
+  // Room for `n` more elements at the end.
+  T* Grow(std::size_t n) {
+    if (size_ + n > capacity_) {
+      std::size_t c = capacity_ ? capacity_ : 1024;
+      while (c < size_ + n) c *= 2;
+      std::unique_ptr<T[]> d(new T[c]);
+      if (size_) std::memcpy(d.get(), data_.get(), size_ * sizeof(T));
+      data_ = std::move(d);
+      capacity_ = c;
+    }
+    T* at = data_.get() + size_;
+    size_ += n;
+    return at;
+  }
+
+ private:
+  std::unique_ptr<T[]> data_;
+  std::size_t size_ = 0, capacity_ = 0;
+};
+
 class DrawBatch {
  public:
   bool Empty() const { return draws_ == 0; }
@@ -60,9 +90,9 @@ class DrawBatch {
   // either the vertices in order (DrawsAsArrays) or through the indices.
   GLenum Mode() const { return mode_; }
   UINT Stride() const { return stride_; }
-  const std::vector<BYTE>& Vertices() const { return vertices_; }
+  const PodArray<BYTE>& Vertices() const { return vertices_; }
   bool DrawsAsArrays() const { return allArrays_; }
-  const std::vector<std::uint32_t>& Indices() const { return indices_; }
+  const PodArray<std::uint32_t>& Indices() const { return indices_; }
 
  private:
   void Append(const DrawCall& call, const D3DMATRIX* eye);
@@ -76,9 +106,9 @@ class DrawBatch {
   int worldMatrices_ = 1;
   D3DMATRIX world_[kMaxBlendMatrices]{};
   bool allArrays_ = true;
-  std::vector<BYTE> vertices_;
+  PodArray<BYTE> vertices_;
   UINT vertexCount_ = 0;
-  std::vector<std::uint32_t> indices_;
+  PodArray<std::uint32_t> indices_;
 };
 
 }  // namespace platform::d3d9::gl
