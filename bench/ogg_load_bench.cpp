@@ -7,44 +7,20 @@
 //   ogg_load_bench [pairs]          (at least 7; 9 by default)
 #include <unistd.h>
 
-#include <cmath>
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 
 #include "common/switches.h"
 #include "lib/cdirectsound.h"
 #include "process_pair.h"
-#include "support/ogg_encode.h"
+#include "tune.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr long kRate = 44100;
-constexpr long kFrames = 180 * kRate;
-
-// A synthetic piece: a few moving tones over soft noise, so that the encoder
-// spends bits as on music.
-bool EncodeTune(const std::string& path) {
-  std::uint32_t noise = 12345;
-  std::string ogg;
-  const bool ok = AppendOggVorbis(&ogg, 2, kRate, kFrames, 0.4f, 7, [&noise](long frame, int c) {
-    const double t = static_cast<double>(frame) / kRate;
-    const double melody = 220.0 * std::pow(2.0, std::floor(std::fmod(t * 2.0, 12.0)) / 12.0);
-    noise = noise * 1664525u + 1013904223u;
-    const double hiss = (static_cast<double>(noise >> 8) / 16777216.0 - 0.5) * 0.05;
-    return static_cast<float>(0.3 * std::sin(2 * M_PI * melody * t + c) +
-                              0.15 * std::sin(2 * M_PI * 55.0 * (c + 1) * t) + hiss);
-  });
-  std::ofstream out(path, std::ios::binary);
-  out.write(ogg.data(), static_cast<std::streamsize>(ogg.size()));
-  return ok && static_cast<bool>(out);
-}
 
 // The measured side: one load into a music slot, as the game makes it.
 int LoadOnce(const char* file) {
@@ -65,7 +41,7 @@ int main(int argc, char** argv) {
   const fs::path dir = fs::temp_directory_path() / ("wingfall_ogg_bench_" + std::to_string(getpid()));
   fs::create_directories(dir);
   const std::string ogg = (dir / "tune.ogg").string();
-  if (!EncodeTune(ogg)) {
+  if (!bench::WriteTune(ogg, 180)) {
     std::fprintf(stderr, "could not write the tune\n");
     return 1;
   }

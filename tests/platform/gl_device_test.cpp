@@ -515,6 +515,75 @@ TEST(GlDevice, ReportsTheDesktopModeInX8R8G8B8) {
 }
 
 // The game's order: the window goes (WM_DESTROY) before the device is released.
+// A frame that is one clear goes to the window as a clear of it; one with
+// anything drawn, as a copy. Both show what the back buffer holds.
+TEST(GlDevice, PresentShowsTheBackBufferInItsWindow) {
+  platform::Switches s;
+  s.device = platform::DeviceKind::OpenGL;
+  platform::SetSwitchesForTest(s);
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = DefWindowProcA;
+  wc.lpszClassName = "GlPresentTestWindow";
+  RegisterClassA(&wc);
+  RECT r{0, 0, 800, 600};
+  AdjustWindowRect(&r, WS_OVERLAPPEDWINDOW, FALSE);
+  HWND hwnd = CreateWindowExA(0, "GlPresentTestWindow", "gl", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
+                              r.right - r.left, r.bottom - r.top, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(hwnd, nullptr);
+  ShowWindow(hwnd, SW_SHOW);
+  IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
+  D3DPRESENT_PARAMETERS pp = d3d9test::WindowlessParameters(0, 0);
+  pp.hDeviceWindow = hwnd;
+  IDirect3DDevice9* device = nullptr;
+  if (FAILED(d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, hwnd, D3DCREATE_HARDWARE_VERTEXPROCESSING,
+                               &pp, &device))) {
+    DestroyWindow(hwnd);
+    d3d->Release();
+    GTEST_SKIP() << "no OpenGL context can be made here";
+  }
+  platform::d3d9::GlBackend* gl = platform::d3d9::GlBackendOf(device);
+  std::vector<D3DCOLOR> shown;
+  UINT w = 0, h = 0;
+  auto at = [&](UINT x, UINT y) { return y * w + x < shown.size() ? shown[y * w + x] : 0xDEADBEEF; };
+
+  const std::size_t copies = gl->PresentCopyCount();
+  device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF102030, 1.0f, 0);
+  ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+  ASSERT_TRUE(gl->ReadWindow(&shown, &w, &h));
+  EXPECT_EQ(w, 800u);
+  EXPECT_TRUE(NearColor(at(0, 0), 0xFF102030, 0));
+  EXPECT_TRUE(NearColor(at(799, 599), 0xFF102030, 0));
+  EXPECT_EQ(gl->PresentCopyCount(), copies);
+
+  device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF102030, 1.0f, 0);
+  device->BeginScene();
+  device->SetFVF(gltest::kRhwFvf);
+  const RhwVertex v[4] = {{9.5f, 19.5f, 0.5f, 1, 0xFFFFFFFF, 0, 0},
+                          {29.5f, 19.5f, 0.5f, 1, 0xFFFFFFFF, 1, 0},
+                          {9.5f, 39.5f, 0.5f, 1, 0xFFFFFFFF, 0, 1},
+                          {29.5f, 39.5f, 0.5f, 1, 0xFFFFFFFF, 1, 1}};
+  device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(RhwVertex));
+  device->EndScene();
+  ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+  ASSERT_TRUE(gl->ReadWindow(&shown, &w, &h));
+  EXPECT_TRUE(NearColor(at(10, 20), 0xFFFFFFFF, 0));  // top row first
+  EXPECT_TRUE(NearColor(at(10, 45), 0xFF102030, 0));
+  EXPECT_EQ(gl->PresentCopyCount(), copies + 1);
+
+  // A partial clear leaves the drawing: copied again.
+  const D3DRECT part{0, 0, 5, 5};
+  device->Clear(1, &part, D3DCLEAR_TARGET, 0xFF0000FF, 1.0f, 0);
+  ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+  ASSERT_TRUE(gl->ReadWindow(&shown, &w, &h));
+  EXPECT_TRUE(NearColor(at(2, 2), 0xFF0000FF, 0));
+  EXPECT_TRUE(NearColor(at(10, 20), 0xFFFFFFFF, 0));
+  EXPECT_EQ(gl->PresentCopyCount(), copies + 2);
+  device->Release();
+  DestroyWindow(hwnd);
+  d3d->Release();
+  platform::SetSwitchesForTest(platform::Switches());
+}
+
 TEST(GlDevice, PresentsToItsWindowAndOutlivesIt) {
   platform::Switches s;
   s.device = platform::DeviceKind::OpenGL;

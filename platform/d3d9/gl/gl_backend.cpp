@@ -267,6 +267,13 @@ struct GlBackend::Impl {
   std::unordered_map<ResourceId, GlResource> resources;
   ResourceId nextId = 1;
   ResourceId backBuffer = 0, autoDepth = 0;
+  // The back buffer holds one colour all over (a whole clear and nothing
+  // since): presenting it is a clear of the window, no copy. A first frame
+  // that only clears then starts none of llvmpipe's shader compiler, whose
+  // start costs more time and memory than the rest of a start together.
+  bool backBufferSolid = false;
+  D3DCOLOR backBufferColor = 0;
+  std::size_t presentCopies = 0;
 
   std::map<FboKey, GLuint> fbos;
   std::map<FboKey, bool> fboComplete;
@@ -965,6 +972,7 @@ bool GlBackend::ResetSwapChain(const SwapChainDesc& desc, ResourceId* backBuffer
   if (m.backBuffer) m.Destroy(m.backBuffer);
   if (m.autoDepth) m.Destroy(m.autoDepth);
   m.backBuffer = m.autoDepth = 0;
+  m.backBufferSolid = false;
 
   const gl::GlFormat* f = gl::FindGlFormat(desc.format);
   if (!f || !f->renderable) f = gl::FindGlFormat(D3DFMT_X8R8G8B8);
@@ -1046,6 +1054,7 @@ void GlBackend::UploadTexture(ResourceId texture, UINT level, const RECT& rect, 
   m.FlushBatch();
   GlResource* r = m.Find(texture);
   if (!r || r->kind == GlResource::Kind::Depth || !r->format || level >= r->levels || !bits) return;
+  if (texture == m.backBuffer) m.backBufferSolid = false;
   const UINT bytes = FormatBytes(r->format->d3d);
   if (bytes == 0 || pitch % bytes != 0) return;
   const LONG w = static_cast<LONG>(std::max(1u, r->width >> level));
@@ -1135,6 +1144,13 @@ void GlBackend::Clear(const ClearCall& call) {
   const GlResource* c = m.Find(call.target.resource);
   const LONG tw = c ? static_cast<LONG>(std::max(1u, c->width >> call.target.level)) : 0;
   const LONG th = c ? static_cast<LONG>(std::max(1u, c->height >> call.target.level)) : 0;
+  if (call.target == TargetRef{m.backBuffer, 0} && (call.flags & D3DCLEAR_TARGET)) {
+    const bool eightBit = c && c->format &&
+                          (c->format->d3d == D3DFMT_X8R8G8B8 || c->format->d3d == D3DFMT_A8R8G8B8);
+    const RECT* r0 = call.rectCount == 1 ? &call.rects[0] : nullptr;
+    m.backBufferSolid = eightBit && r0 && r0->left <= 0 && r0->top <= 0 && r0->right >= tw && r0->bottom >= th;
+    m.backBufferColor = call.color;
+  }
   for (DWORD i = 0; i < call.rectCount; ++i) {
     const RECT& r = call.rects[i];
     const bool whole = r.left <= 0 && r.top <= 0 && r.right >= tw && r.bottom >= th;
@@ -1205,6 +1221,7 @@ void GlBackend::Draw(const DrawCall& call) {
   m.BindTextures(s, key);
 
   m.Upload(*p, s, key, eyeSpace);
+  if (s.renderTargets[0] == TargetRef{m.backBuffer, 0}) m.backBufferSolid = false;
   m.batch.Start(call, capable, key.blendWeights + 1, eyeSpace ? &eye : nullptr);
   if (!m.batching) m.FlushBatch();
 }
@@ -1282,13 +1299,24 @@ HRESULT GlBackend::Present() {
     }
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
-    m.UseFramebuffer(TargetRef{m.backBuffer, 0}, 0);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, m.currentFbo);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    const bool same = x1 - x0 == static_cast<int>(bb->width) && y1 - y0 == static_cast<int>(bb->height);
-    // The back buffer's top row goes to the top of the window.
-    glBlitFramebuffer(0, 0, static_cast<GLint>(bb->width), static_cast<GLint>(bb->height), x0, dh - y0, x1,
-                      dh - y1, GL_COLOR_BUFFER_BIT, same ? GL_NEAREST : GL_LINEAR);
+    if (m.backBufferSolid) {
+      float c[4];
+      ColorFloats(m.backBufferColor, c);
+      glEnable(GL_SCISSOR_TEST);
+      glScissor(x0, dh - y1, x1 - x0, y1 - y0);
+      glClearColor(c[0], c[1], c[2], 1.0f);
+      glClear(GL_COLOR_BUFFER_BIT);
+      glDisable(GL_SCISSOR_TEST);
+    } else {
+      m.UseFramebuffer(TargetRef{m.backBuffer, 0}, 0);
+      glBindFramebuffer(GL_READ_FRAMEBUFFER, m.currentFbo);
+      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+      const bool same = x1 - x0 == static_cast<int>(bb->width) && y1 - y0 == static_cast<int>(bb->height);
+      // The back buffer's top row goes to the top of the window.
+      glBlitFramebuffer(0, 0, static_cast<GLint>(bb->width), static_cast<GLint>(bb->height), x0, dh - y0, x1,
+                        dh - y1, GL_COLOR_BUFFER_BIT, same ? GL_NEAREST : GL_LINEAR);
+      ++m.presentCopies;
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     m.shadow.framebuffer = 0;
     m.currentFbo = 0;
@@ -1326,6 +1354,33 @@ void GlBackend::SetBatching(bool on) {
 }
 
 std::size_t GlBackend::GlDrawCount() const { return impl_->glDraws; }
+
+std::size_t GlBackend::PresentCopyCount() const { return impl_->presentCopies; }
+
+bool GlBackend::ReadWindow(std::vector<D3DCOLOR>* pixels, UINT* width, UINT* height) {
+  Impl& m = *impl_;
+  m.FlushBatch();
+  SDL_Window* w = SdlWindowOf(m.window);
+  if (!m.context || !w || SDL_GL_MakeCurrent(w, m.context) != 0) return false;
+  int dw = 0, dh = 0;
+  SDL_GL_GetDrawableSize(w, &dw, &dh);
+  if (dw <= 0 || dh <= 0) return false;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  m.shadow.framebuffer = 0;
+  m.currentFbo = 0;
+  m.currentFboKey = FboKey{0, 0, 0};
+  std::vector<D3DCOLOR> rows(static_cast<std::size_t>(dw) * dh);
+  glReadPixels(0, 0, dw, dh, GL_BGRA, GL_UNSIGNED_BYTE, rows.data());
+  // The window's rows run bottom up.
+  pixels->resize(rows.size());
+  for (int y = 0; y < dh; ++y) {
+    std::copy_n(rows.begin() + static_cast<std::ptrdiff_t>(dh - 1 - y) * dw, dw,
+                pixels->begin() + static_cast<std::ptrdiff_t>(y) * dw);
+  }
+  *width = static_cast<UINT>(dw);
+  *height = static_cast<UINT>(dh);
+  return true;
+}
 
 GlBackend* GlBackendOf(IDirect3DDevice9* device) {
   Device* d = DeviceOf(device);

@@ -46,6 +46,11 @@ class GlBackend final : public Backend {
   // turned off), and the draws sent to GL so far.
   void SetBatching(bool on);
   std::size_t GlDrawCount() const;
+  // Presents that copied the back buffer to the window (the others cleared
+  // it with the one colour the back buffer held).
+  std::size_t PresentCopyCount() const;
+  // What the window shows (its last presented frame), top row first.
+  bool ReadWindow(std::vector<D3DCOLOR>* pixels, UINT* width, UINT* height);
 
   struct Impl;
 
