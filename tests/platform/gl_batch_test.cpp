@@ -49,6 +49,21 @@ class GlBatchTest : public GlDeviceTest {
     GlDeviceTest::TearDown();
   }
 
+  // World, view and projection that put world x, y on the back buffer's
+  // pixels (y down).
+  void SetPixelSpace() {
+    const D3DMATRIX identity = platform::d3d9::IdentityMatrix();
+    D3DMATRIX p{};
+    p._11 = 2.0f / 800;
+    p._22 = -2.0f / 600;
+    p._33 = p._44 = 1;
+    p._41 = -1;
+    p._42 = 1;
+    device_->SetTransform(D3DTS_WORLD, &identity);
+    device_->SetTransform(D3DTS_VIEW, &identity);
+    device_->SetTransform(D3DTS_PROJECTION, &p);
+  }
+
   // The battle's way of drawing: 3-D into the 800 x 600 corner of an
   // A8R8G8B8 target, copied to the back buffer as one pre-transformed fan,
   // then 2-D on top.
@@ -214,16 +229,7 @@ TEST_F(GlBatchTest, SceneIsThePngForPngTheSameWithBatchingOnAndOff) {
 }
 
 TEST_F(GlBatchTest, RepeatedDrawsAllCountInOneGlDraw) {
-  const D3DMATRIX identity = platform::d3d9::IdentityMatrix();
-  D3DMATRIX p{};
-  p._11 = 2.0f / 800;
-  p._22 = -2.0f / 600;
-  p._33 = p._44 = 1;
-  p._41 = -1;
-  p._42 = 1;
-  device_->SetTransform(D3DTS_WORLD, &identity);
-  device_->SetTransform(D3DTS_VIEW, &identity);
-  device_->SetTransform(D3DTS_PROJECTION, &p);
+  SetPixelSpace();
   device_->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
   device_->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ONE);
   device_->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
@@ -243,15 +249,8 @@ TEST_F(GlBatchTest, RepeatedDrawsAllCountInOneGlDraw) {
 
 // 5,000 quads in one batch outgrow the stream buffers' first size.
 TEST_F(GlBatchTest, LargeBatchesGrowTheStreams) {
+  SetPixelSpace();
   const D3DMATRIX identity = platform::d3d9::IdentityMatrix();
-  D3DMATRIX p{};
-  p._11 = 2.0f / 800;
-  p._22 = -2.0f / 600;
-  p._33 = p._44 = 1;
-  p._41 = -1;
-  p._42 = 1;
-  device_->SetTransform(D3DTS_VIEW, &identity);
-  device_->SetTransform(D3DTS_PROJECTION, &p);
   device_->SetFVF(gltest::kQuadFvf);
   const QuadVertex v[4] = {{0, 0, 0.5f, 0xFFFFFFFF, 0, 0},
                            {4, 0, 0.5f, 0xFFFFFFFF, 1, 0},

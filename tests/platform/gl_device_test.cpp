@@ -515,32 +515,43 @@ TEST(GlDevice, ReportsTheDesktopModeInX8R8G8B8) {
 }
 
 // The game's order: the window goes (WM_DESTROY) before the device is released.
-// A frame that is one clear goes to the window as a clear of it; one with
-// anything drawn, as a copy. Both show what the back buffer holds.
-TEST(GlDevice, PresentShowsTheBackBufferInItsWindow) {
+// An OpenGL device on a shown window whose client area is 800 x 600, its
+// back buffer sized from it; false (nothing left made) without a context.
+bool WindowDevice(HWND* hwnd, IDirect3D9** d3d, IDirect3DDevice9** device, D3DPRESENT_PARAMETERS* pp) {
   platform::Switches s;
   s.device = platform::DeviceKind::OpenGL;
   platform::SetSwitchesForTest(s);
   WNDCLASSA wc{};
   wc.lpfnWndProc = DefWindowProcA;
-  wc.lpszClassName = "GlPresentTestWindow";
+  wc.lpszClassName = "GlDeviceTestWindow";
   RegisterClassA(&wc);
   RECT r{0, 0, 800, 600};
   AdjustWindowRect(&r, WS_OVERLAPPEDWINDOW, FALSE);
-  HWND hwnd = CreateWindowExA(0, "GlPresentTestWindow", "gl", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
-                              r.right - r.left, r.bottom - r.top, nullptr, nullptr, nullptr, nullptr);
-  ASSERT_NE(hwnd, nullptr);
-  ShowWindow(hwnd, SW_SHOW);
-  IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
-  D3DPRESENT_PARAMETERS pp = d3d9test::WindowlessParameters(0, 0);
-  pp.hDeviceWindow = hwnd;
-  IDirect3DDevice9* device = nullptr;
-  if (FAILED(d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, hwnd, D3DCREATE_HARDWARE_VERTEXPROCESSING,
-                               &pp, &device))) {
-    DestroyWindow(hwnd);
-    d3d->Release();
-    GTEST_SKIP() << "no OpenGL context can be made here";
+  *hwnd = CreateWindowExA(0, "GlDeviceTestWindow", "gl", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
+                          r.right - r.left, r.bottom - r.top, nullptr, nullptr, nullptr, nullptr);
+  EXPECT_NE(*hwnd, nullptr);
+  ShowWindow(*hwnd, SW_SHOW);
+  *d3d = Direct3DCreate9(D3D_SDK_VERSION);
+  *pp = d3d9test::WindowlessParameters(0, 0);
+  pp->hDeviceWindow = *hwnd;
+  if (FAILED((*d3d)->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, *hwnd, D3DCREATE_HARDWARE_VERTEXPROCESSING,
+                                  pp, device))) {
+    DestroyWindow(*hwnd);
+    (*d3d)->Release();
+    platform::SetSwitchesForTest(platform::Switches());
+    return false;
   }
+  return true;
+}
+
+// A frame that is one clear goes to the window as a clear of it; one with
+// anything drawn, as a copy. Both show what the back buffer holds.
+TEST(GlDevice, PresentShowsTheBackBufferInItsWindow) {
+  HWND hwnd = nullptr;
+  IDirect3D9* d3d = nullptr;
+  IDirect3DDevice9* device = nullptr;
+  D3DPRESENT_PARAMETERS pp{};
+  if (!WindowDevice(&hwnd, &d3d, &device, &pp)) GTEST_SKIP() << "no OpenGL context can be made here";
   platform::d3d9::GlBackend* gl = platform::d3d9::GlBackendOf(device);
   std::vector<D3DCOLOR> shown;
   UINT w = 0, h = 0;
@@ -585,30 +596,11 @@ TEST(GlDevice, PresentShowsTheBackBufferInItsWindow) {
 }
 
 TEST(GlDevice, PresentsToItsWindowAndOutlivesIt) {
-  platform::Switches s;
-  s.device = platform::DeviceKind::OpenGL;
-  platform::SetSwitchesForTest(s);
-  WNDCLASSA wc{};
-  wc.lpfnWndProc = DefWindowProcA;
-  wc.lpszClassName = "GlDeviceTestWindow";
-  RegisterClassA(&wc);
-  RECT r{0, 0, 800, 600};
-  AdjustWindowRect(&r, WS_OVERLAPPEDWINDOW, FALSE);
-  HWND hwnd =
-      CreateWindowExA(0, "GlDeviceTestWindow", "gl", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
-                      r.right - r.left, r.bottom - r.top, nullptr, nullptr, nullptr, nullptr);
-  ASSERT_NE(hwnd, nullptr);
-  ShowWindow(hwnd, SW_SHOW);
-  IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
-  D3DPRESENT_PARAMETERS pp = d3d9test::WindowlessParameters(0, 0);
-  pp.hDeviceWindow = hwnd;
+  HWND hwnd = nullptr;
+  IDirect3D9* d3d = nullptr;
   IDirect3DDevice9* device = nullptr;
-  if (FAILED(d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, hwnd, D3DCREATE_HARDWARE_VERTEXPROCESSING,
-                               &pp, &device))) {
-    DestroyWindow(hwnd);
-    d3d->Release();
-    GTEST_SKIP() << "no OpenGL context can be made here";
-  }
+  D3DPRESENT_PARAMETERS pp{};
+  if (!WindowDevice(&hwnd, &d3d, &device, &pp)) GTEST_SKIP() << "no OpenGL context can be made here";
   // The back buffer took the client area's size.
   EXPECT_EQ(pp.BackBufferWidth, 800u);
   EXPECT_EQ(pp.BackBufferHeight, 600u);

@@ -53,6 +53,18 @@ class GlPipelineTest : public GlDeviceTest {
     device_->SetTransform(D3DTS_VIEW, &view);
     device_->SetTransform(D3DTS_PROJECTION, &proj);
   }
+  // The eye at the origin looking along +z (eye depth is world z), red
+  // fog on.
+  void SetFogScene() {
+    const D3DMATRIX identity = platform::d3d9::IdentityMatrix();
+    D3DXMATRIX proj;
+    D3DXMatrixPerspectiveFovLH(&proj, D3DX_PI / 2, 4.0f / 3.0f, 1.0f, 1000.0f);
+    device_->SetTransform(D3DTS_WORLD, &identity);
+    device_->SetTransform(D3DTS_VIEW, &identity);
+    device_->SetTransform(D3DTS_PROJECTION, &proj);
+    device_->SetRenderState(D3DRS_FOGENABLE, TRUE);
+    device_->SetRenderState(D3DRS_FOGCOLOR, 0xFFFF0000);
+  }
   // Where world point `p` lands on the 800 x 600 back buffer.
   POINT Project(const D3DXVECTOR3& p) {
     D3DMATRIX w, v, pr;
@@ -278,14 +290,7 @@ TEST_F(GlPipelineTest, AlphaTestAndColourWritesFilterWhatLands) {
 // ---------------------------------------------------------------- fog
 
 TEST_F(GlPipelineTest, LinearTableFogUsesEyeDepthBeforeBlending) {
-  const D3DMATRIX identity = platform::d3d9::IdentityMatrix();
-  D3DXMATRIX proj;
-  D3DXMatrixPerspectiveFovLH(&proj, D3DX_PI / 2, 4.0f / 3.0f, 1.0f, 1000.0f);
-  device_->SetTransform(D3DTS_WORLD, &identity);
-  device_->SetTransform(D3DTS_VIEW, &identity);
-  device_->SetTransform(D3DTS_PROJECTION, &proj);
-  device_->SetRenderState(D3DRS_FOGENABLE, TRUE);
-  device_->SetRenderState(D3DRS_FOGCOLOR, 0xFFFF0000);
+  SetFogScene();
   device_->SetRenderState(D3DRS_FOGTABLEMODE, D3DFOG_LINEAR);
   device_->SetRenderState(D3DRS_FOGVERTEXMODE, D3DFOG_NONE);
   device_->SetRenderState(D3DRS_FOGSTART, platform::d3d9::FloatBits(0.0f));
@@ -315,14 +320,7 @@ TEST_F(GlPipelineTest, LinearTableFogUsesEyeDepthBeforeBlending) {
 // Fog start on its end: (end − d) / (end − start) is +∞ before the end and
 // −∞ beyond it, so nothing is fogged in front and everything behind.
 TEST_F(GlPipelineTest, LinearFogWithStartOnEndCutsAtTheEnd) {
-  const D3DMATRIX identity = platform::d3d9::IdentityMatrix();
-  D3DXMATRIX proj;
-  D3DXMatrixPerspectiveFovLH(&proj, D3DX_PI / 2, 4.0f / 3.0f, 1.0f, 1000.0f);
-  device_->SetTransform(D3DTS_WORLD, &identity);
-  device_->SetTransform(D3DTS_VIEW, &identity);
-  device_->SetTransform(D3DTS_PROJECTION, &proj);
-  device_->SetRenderState(D3DRS_FOGENABLE, TRUE);
-  device_->SetRenderState(D3DRS_FOGCOLOR, 0xFFFF0000);
+  SetFogScene();
   device_->SetRenderState(D3DRS_FOGSTART, platform::d3d9::FloatBits(50.0f));
   device_->SetRenderState(D3DRS_FOGEND, platform::d3d9::FloatBits(50.0f));
   for (bool table : {true, false}) {

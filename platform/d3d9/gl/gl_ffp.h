@@ -61,10 +61,12 @@ struct FfKey {
   // Pixel stage.
   std::uint8_t alphaFunc;  // D3DCMP, 0 with the alpha test off
   std::uint8_t flat;
-  std::uint8_t points;    // point primitives: the shader writes a point size
-  std::uint8_t eyeSpace;  // the positions arrive in eye space (moved there on the CPU)
-  std::uint8_t pad;
+  std::uint8_t points;  // point primitives: the shader writes a point size
+  std::uint8_t pad[2];
   StageKey stages[kMaxStages];
+  // The positions arrive in eye space (moved there on the CPU).
+  std::uint8_t eyeSpace;
+  std::uint8_t pad2[3];
 
   bool operator==(const FfKey& o) const;
 };
