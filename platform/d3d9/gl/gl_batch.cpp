@@ -53,12 +53,14 @@ bool EyeSpaceCapable(const FfKey& key, const VertexLayout& layout, UINT stride) 
 }
 
 bool EyeMatrix(const D3DMATRIX& world, const D3DMATRIX& view, D3DMATRIX* out) {
-  // world × view, written out here so that it inlines: it runs for every
-  // small draw.
+  // world × view a row at a time, four lanes wide: it runs for every small
+  // draw. Each element is a0·v0j + a1·v1j + a2·v2j + a3·v3j, in that order.
+  using Row = float __attribute__((vector_size(16)));
+  Row v[4];
+  std::memcpy(v, &view, sizeof v);
   for (int i = 0; i < 4; ++i) {
-    const float a0 = world.m[i][0], a1 = world.m[i][1], a2 = world.m[i][2], a3 = world.m[i][3];
-    for (int j = 0; j < 4; ++j)
-      out->m[i][j] = a0 * view.m[0][j] + a1 * view.m[1][j] + a2 * view.m[2][j] + a3 * view.m[3][j];
+    const Row r = world.m[i][0] * v[0] + world.m[i][1] * v[1] + world.m[i][2] * v[2] + world.m[i][3] * v[3];
+    std::memcpy(out->m[i], &r, sizeof r);
   }
   return out->_14 == 0.0f && out->_24 == 0.0f && out->_34 == 0.0f && out->_44 == 1.0f;
 }
