@@ -292,7 +292,9 @@ struct PlainScene {
   }
 };
 
-double Ms(std::chrono::steady_clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+double Ms(std::chrono::steady_clock::duration d) {
+  return std::chrono::duration<double, std::milli>(d).count();
+}
 
 double ThreadCpuMs() {
   timespec t;
@@ -372,7 +374,8 @@ bool Compare(int quads, int repetitions) {
     }
   }
   std::printf("%d quads, %d repetitions of %d frames, medians:\n", quads, repetitions, frames);
-  std::printf("  plain OpenGL, one draw        %7.2f ms wall %7.2f ms CPU\n", Median(plainWall), Median(plainCpu));
+  std::printf("  plain OpenGL, one draw        %7.2f ms wall %7.2f ms CPU\n", Median(plainWall),
+              Median(plainCpu));
   const char* names[2] = {"layer, world matrix per quad ", "layer, quads placed          "};
   for (int c = 0; c < 2; ++c) {
     std::printf("  %s %7.2f ms wall %7.2f ms CPU   x plain: wall %.3f, CPU %.3f   (%d pixels differ)\n",

@@ -61,6 +61,7 @@ int main(int argc, char** argv) {
   std::printf("  oggdec process   %.1f ms wall, %.1f ms CPU, %.1f MB peak\n",
               bench::MedianOf(f.b, &bench::Run::wallMs), bench::MedianOf(f.b, &bench::Run::cpuMs),
               bench::MedianOf(f.b, &bench::Run::peakMb));
-  std::printf("  LoadOgg / oggdec: wall %.3f, CPU %.3f (target: wall at most 1.1)\n", f.wallRatio, f.cpuRatio);
+  std::printf("  LoadOgg / oggdec: wall %.3f, CPU %.3f (target: wall at most 1.1)\n", f.wallRatio,
+              f.cpuRatio);
   return 0;
 }

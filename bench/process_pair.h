@@ -34,9 +34,9 @@ struct Command {
 
 struct Run {
   double wallMs = 0;
-  double cpuMs = 0;    // user + system
-  double peakMb = 0;   // the largest resident set
-  bool ok = false;     // started and exited with 0
+  double cpuMs = 0;   // user + system
+  double peakMb = 0;  // the largest resident set
+  bool ok = false;    // started and exited with 0
 };
 
 inline Run RunOnce(const Command& c) {

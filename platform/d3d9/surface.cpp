@@ -80,7 +80,8 @@ HRESULT Surface::LockRect(D3DLOCKED_RECT* pLockedRect, const RECT* pRect, DWORD 
   const UINT bpp = FormatBytes(desc_.Format);
   if (memory_.empty()) memory_.assign(static_cast<std::size_t>(desc_.Width) * desc_.Height * bpp, 0);
   const UINT pitch = desc_.Width * bpp;
-  BYTE* first = memory_.data() + static_cast<std::size_t>(r.top) * pitch + static_cast<std::size_t>(r.left) * bpp;
+  BYTE* first =
+      memory_.data() + static_cast<std::size_t>(r.top) * pitch + static_cast<std::size_t>(r.left) * bpp;
   // A lockable render target (the back buffer included) hands out what has
   // been drawn into it, and takes back what is written.
   const bool drawable = kind_ == Kind::BackBuffer || kind_ == Kind::RenderTarget;

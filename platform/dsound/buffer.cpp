@@ -45,7 +45,8 @@ struct Mapping {
 // The entry points, for the current context; all null without the extension.
 Mapping MappingOf() {
   Mapping m;
-  if (alIsExtensionPresent("AL_SOFT_map_buffer") != AL_TRUE && alIsExtensionPresent("AL_SOFTX_map_buffer") != AL_TRUE)
+  if (alIsExtensionPresent("AL_SOFT_map_buffer") != AL_TRUE &&
+      alIsExtensionPresent("AL_SOFTX_map_buffer") != AL_TRUE)
     return m;
   const ALenum read = alGetEnumValue("AL_MAP_READ_BIT_SOFT"), write = alGetEnumValue("AL_MAP_WRITE_BIT_SOFT"),
                persistent = alGetEnumValue("AL_MAP_PERSISTENT_BIT_SOFT");
@@ -53,7 +54,8 @@ Mapping MappingOf() {
   m.map = reinterpret_cast<MapBuffer>(alGetProcAddress("alMapBufferSOFT"));
   m.unmap = reinterpret_cast<UnmapBuffer>(alGetProcAddress("alUnmapBufferSOFT"));
   m.flush = reinterpret_cast<FlushMappedBuffer>(alGetProcAddress("alFlushMappedBufferSOFT"));
-  if (!m.storage || !m.map || !m.unmap || !m.flush || read == 0 || write == 0 || persistent == 0) return Mapping{};
+  if (!m.storage || !m.map || !m.unmap || !m.flush || read == 0 || write == 0 || persistent == 0)
+    return Mapping{};
   m.access = static_cast<unsigned>(read | write | persistent);
   return m;
 }
@@ -94,8 +96,8 @@ bool SampleData::MapStore() {
   if (!m.storage) return false;
   const ALenum alFormat = format_.wBitsPerSample == 8 ? AL_FORMAT_STEREO8 : AL_FORMAT_STEREO16;
   alGetError();
-  m.storage(alBuffer_, alFormat, nullptr, static_cast<ALsizei>(size_), static_cast<ALsizei>(format_.nSamplesPerSec),
-            m.access);
+  m.storage(alBuffer_, alFormat, nullptr, static_cast<ALsizei>(size_),
+            static_cast<ALsizei>(format_.nSamplesPerSec), m.access);
   if (alGetError() != AL_NO_ERROR) return false;
   void* p = m.map(alBuffer_, 0, static_cast<ALsizei>(size_), m.access);
   if (!p || alGetError() != AL_NO_ERROR) return false;

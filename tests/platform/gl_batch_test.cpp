@@ -102,8 +102,9 @@ class GlBatchTest : public GlDeviceTest {
       D3DXMatrixTranslation(&move, next(-14, 14), next(-9, 9), next(-10, 20));
       world = scale * turn * move;
       device_->SetTransform(D3DTS_WORLD, &world);
-      const D3DCOLOR c = (static_cast<DWORD>(next(64, 255)) << 24) | (static_cast<DWORD>(next(0, 255)) << 16) |
-                         (static_cast<DWORD>(next(0, 255)) << 8) | static_cast<DWORD>(next(0, 255));
+      const D3DCOLOR c = (static_cast<DWORD>(next(64, 255)) << 24) |
+                         (static_cast<DWORD>(next(0, 255)) << 16) | (static_cast<DWORD>(next(0, 255)) << 8) |
+                         static_cast<DWORD>(next(0, 255));
       const QuadVertex strip[4] = {
           {-1, -1, 0, c, 0, 1}, {-1, 1, 0, c, 0, 0}, {1, -1, 0, c, 1, 1}, {1, 1, 0, c, 1, 0}};
       if (i % 5 == 4) {
@@ -176,12 +177,15 @@ class GlBatchTest : public GlDeviceTest {
     const float e = 1.0f / 2048.0f;
     const struct {
       float x, y, z, rhw, u, v;
-    } copy[4] = {{0, 0, 0.1f, 1, e, e}, {1024, 0, 0.1f, 1, 1 + e, e}, {1024, 1024, 0.1f, 1, 1 + e, 1 + e},
+    } copy[4] = {{0, 0, 0.1f, 1, e, e},
+                 {1024, 0, 0.1f, 1, 1 + e, e},
+                 {1024, 1024, 0.1f, 1, 1 + e, 1 + e},
                  {0, 1024, 0.1f, 1, e, 1 + e}};
     device_->SetFVF(D3DFVF_XYZRHW | D3DFVF_TEX1);
     device_->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, copy, sizeof copy[0]);
     device_->SetTexture(0, spot_);
-    for (int k = 0; k < 40; ++k) DrawRect(next(0, 760), next(0, 560), next(20, 800), next(20, 600), 0x80FFFFFF);
+    for (int k = 0; k < 40; ++k)
+      DrawRect(next(0, 760), next(0, 560), next(20, 800), next(20, 600), 0x80FFFFFF);
   }
 
   std::vector<unsigned char> Png(IDirect3DSurface9* surface, const std::string& name) {
@@ -241,7 +245,7 @@ TEST_F(GlBatchTest, RepeatedDrawsAllCountInOneGlDraw) {
   const std::size_t before = gl_->GlDrawCount();
   for (int k = 0; k < 3; ++k) device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(QuadVertex));
   EXPECT_EQ(gl_->GlDrawCount() - before, 0u);  // held back
-  device_->EndScene();                          // and sent with the scene's end
+  device_->EndScene();                         // and sent with the scene's end
   EXPECT_EQ(gl_->GlDrawCount() - before, 1u);
   device_->BeginScene();
   EXPECT_TRUE(NearColor(Pixel(120, 120), 0xFF909090, 0));

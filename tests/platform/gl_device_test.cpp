@@ -372,8 +372,9 @@ DWORD LockedPixel(const D3DLOCKED_RECT& lr, UINT x, UINT y) {
 TEST_F(GlDeviceTest, GetRenderTargetDataCopiesWhatWasDrawn) {
   DrawRect(10, 20, 30, 40, 0xFFFF8000);
   IDirect3DSurface9* copy = nullptr;
-  ASSERT_EQ(device_->CreateOffscreenPlainSurface(800, 600, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, &copy, nullptr),
-            D3D_OK);
+  ASSERT_EQ(
+      device_->CreateOffscreenPlainSurface(800, 600, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, &copy, nullptr),
+      D3D_OK);
   ASSERT_EQ(device_->GetRenderTargetData(backBuffer_, copy), D3D_OK);
   D3DLOCKED_RECT lr{};
   ASSERT_EQ(copy->LockRect(&lr, nullptr, D3DLOCK_READONLY), D3D_OK);
@@ -390,8 +391,8 @@ TEST_F(GlDeviceTest, GetRenderTargetDataCopiesWhatWasDrawn) {
   IDirect3DTexture9* sys = nullptr;
   IDirect3DSurface9* level = nullptr;
   IDirect3DSurface9* sysLevel = nullptr;
-  ASSERT_EQ(device_->CreateTexture(64, 32, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &target,
-                                   nullptr),
+  ASSERT_EQ(device_->CreateTexture(64, 32, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT,
+                                   &target, nullptr),
             D3D_OK);
   ASSERT_EQ(device_->CreateTexture(64, 32, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &sys, nullptr), D3D_OK);
   target->GetSurfaceLevel(0, &level);
@@ -426,8 +427,8 @@ TEST_F(GlDeviceTest, LockableBackBufferLocksWhatWasDrawn) {
   D3DPRESENT_PARAMETERS pp = d3d9test::WindowlessParameters(64, 32);
   pp.Flags = D3DPRESENTFLAG_LOCKABLE_BACKBUFFER;
   IDirect3DDevice9* device = nullptr;
-  ASSERT_EQ(d3d_->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING,
-                               &pp, &device),
+  ASSERT_EQ(d3d_->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, nullptr,
+                               D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &device),
             D3D_OK);
   IDirect3DSurface9* back = nullptr;
   ASSERT_EQ(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
@@ -534,8 +535,8 @@ bool WindowDevice(HWND* hwnd, IDirect3D9** d3d, IDirect3DDevice9** device, D3DPR
   *d3d = Direct3DCreate9(D3D_SDK_VERSION);
   *pp = d3d9test::WindowlessParameters(0, 0);
   pp->hDeviceWindow = *hwnd;
-  if (FAILED((*d3d)->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, *hwnd, D3DCREATE_HARDWARE_VERTEXPROCESSING,
-                                  pp, device))) {
+  if (FAILED((*d3d)->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, *hwnd,
+                                  D3DCREATE_HARDWARE_VERTEXPROCESSING, pp, device))) {
     DestroyWindow(*hwnd);
     (*d3d)->Release();
     platform::SetSwitchesForTest(platform::Switches());

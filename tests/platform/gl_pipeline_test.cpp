@@ -430,8 +430,7 @@ TEST_F(GlPipelineTest, SpecularHighlightFollowsTheMaterialPower) {
   struct Plain {
     float x, y, z, nx, ny, nz;
   };
-  const Plain v[4] = {
-      {-2, 2, 0, 0, 0, -1}, {2, 2, 0, 0, 0, -1}, {-2, -2, 0, 0, 0, -1}, {2, -2, 0, 0, 0, -1}};
+  const Plain v[4] = {{-2, 2, 0, 0, 0, -1}, {2, 2, 0, 0, 0, -1}, {-2, -2, 0, 0, 0, -1}, {2, -2, 0, 0, 0, -1}};
   const float ndh = std::cos(D3DX_PI / 8);
   for (float power : {0.0f, 1.0f, 10.0f}) {
     SCOPED_TRACE(testing::Message() << "power " << power);

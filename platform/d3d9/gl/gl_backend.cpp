@@ -263,7 +263,6 @@ struct GlBackend::Impl {
   GLuint vao = 0;
   StreamBuffer vertexStream, indexStream;
 
-
   std::unordered_map<ResourceId, GlResource> resources;
   ResourceId nextId = 1;
   ResourceId backBuffer = 0, autoDepth = 0;
@@ -1079,7 +1078,8 @@ bool GlBackend::ReadTarget(const TargetRef& target, const RECT& rect, void* bits
   Impl& m = *impl_;
   m.FlushBatch();
   const GlResource* r = m.Find(target.resource);
-  if (!r || r->kind == GlResource::Kind::Depth || !r->format || target.level >= r->levels || !bits) return false;
+  if (!r || r->kind == GlResource::Kind::Depth || !r->format || target.level >= r->levels || !bits)
+    return false;
   const UINT bytes = FormatBytes(r->format->d3d);
   const LONG w = static_cast<LONG>(std::max(1u, r->width >> target.level));
   const LONG h = static_cast<LONG>(std::max(1u, r->height >> target.level));
@@ -1145,10 +1145,11 @@ void GlBackend::Clear(const ClearCall& call) {
   const LONG tw = c ? static_cast<LONG>(std::max(1u, c->width >> call.target.level)) : 0;
   const LONG th = c ? static_cast<LONG>(std::max(1u, c->height >> call.target.level)) : 0;
   if (call.target == TargetRef{m.backBuffer, 0} && (call.flags & D3DCLEAR_TARGET)) {
-    const bool eightBit = c && c->format &&
-                          (c->format->d3d == D3DFMT_X8R8G8B8 || c->format->d3d == D3DFMT_A8R8G8B8);
+    const bool eightBit =
+        c && c->format && (c->format->d3d == D3DFMT_X8R8G8B8 || c->format->d3d == D3DFMT_A8R8G8B8);
     const RECT* r0 = call.rectCount == 1 ? &call.rects[0] : nullptr;
-    m.backBufferSolid = eightBit && r0 && r0->left <= 0 && r0->top <= 0 && r0->right >= tw && r0->bottom >= th;
+    m.backBufferSolid =
+        eightBit && r0 && r0->left <= 0 && r0->top <= 0 && r0->right >= tw && r0->bottom >= th;
     m.backBufferColor = call.color;
   }
   for (DWORD i = 0; i < call.rectCount; ++i) {

@@ -82,7 +82,8 @@ bool DrawBatch::TryAdd(const DrawCall& call) {
       call.stride != stride_ || BatchMode(call.type) != mode_) {
     return false;
   }
-  if (vertices_.size() + static_cast<std::size_t>(call.vertexCount) * call.stride > kMostBatchBytes) return false;
+  if (vertices_.size() + static_cast<std::size_t>(call.vertexCount) * call.stride > kMostBatchBytes)
+    return false;
   const DeviceState& s = *call.state;
   // The same rule as for a draw of its own, so that a draw lands on the same
   // pixels batched or not.

@@ -209,7 +209,8 @@ std::string GenerateVertex(const FfKey& k) {
   if (specular) v += std::string(interp) + "out vec4 vSpecular;\n";
   if (k.fog != FogKind::None) v += "out float vFog;\n";
   for (int st = 0; st < kMaxStages; ++st) {
-    if (k.stages[st].texture) v += std::string(k.stages[st].projected ? "out vec4" : "out vec2") + " vTex" + N(st) + ";\n";
+    if (k.stages[st].texture)
+      v += std::string(k.stages[st].projected ? "out vec4" : "out vec2") + " vTex" + N(st) + ";\n";
   }
 
   v += "void main() {\n";
@@ -521,8 +522,8 @@ std::string GenerateFragment(const FfKey& k) {
   if (k.fog != FogKind::None) f += "in float vFog;\n";
   for (int st = 0; st < kMaxStages; ++st) {
     if (k.stages[st].texture) {
-      f += std::string(k.stages[st].projected ? "in vec4" : "in vec2") + " vTex" + N(st) + ";\nuniform sampler2D uSampler" +
-           N(st) + ";\n";
+      f += std::string(k.stages[st].projected ? "in vec4" : "in vec2") + " vTex" + N(st) +
+           ";\nuniform sampler2D uSampler" + N(st) + ";\n";
     }
   }
   f += "uniform vec4 uTextureFactor;\nuniform vec4 uConstant[8];\nuniform vec4 uFogColor;\nuniform vec4 "
@@ -533,8 +534,7 @@ std::string GenerateFragment(const FfKey& k) {
     const StageKey& sk = k.stages[st];
     const bool tex = sk.texture != 0;
     if (tex) {
-      const std::string coord =
-          sk.projected ? "vTex" + N(st) + ".xy / vTex" + N(st) + ".w" : "vTex" + N(st);
+      const std::string coord = sk.projected ? "vTex" + N(st) + ".xy / vTex" + N(st) + ".w" : "vTex" + N(st);
       f += "  vec4 t" + N(st) + " = texture(uSampler" + N(st) + ", " + coord + ");\n";
     }
     const std::string target = sk.resultTemp ? "tmp" : "cur";
