@@ -298,6 +298,10 @@ struct GlBackend::Impl {
   gl::DrawBatch batch;
   bool batching = true;
   std::size_t glDraws = 0;
+  // The indices of `quadCapacity` quads (4-vertex strips) as triangles, for
+  // batches of quads alone.
+  GLuint quadIndices = 0;
+  std::size_t quadCapacity = 0;
 
   gl::TransformBlock transforms{};
   gl::TexMatrixBlock texMatrices{};
@@ -359,6 +363,7 @@ GlBackend::Impl::~Impl() {
   for (auto& [key, s] : samplers) glDeleteSamplers(1, &s);
   vertexStream.Destroy();
   indexStream.Destroy();
+  if (quadIndices) glDeleteBuffers(1, &quadIndices);
   glDeleteVertexArrays(1, &vao);
   SDL_GL_MakeCurrent(home, nullptr);
   SDL_GL_DeleteContext(context);
@@ -1239,6 +1244,24 @@ void GlBackend::Impl::FlushBatch() {
   const gl::PodArray<std::uint32_t>& indices = batch.Indices();
   if (batch.DrawsAsArrays()) {
     glDrawArrays(batch.Mode(), base, static_cast<GLsizei>(indices.size()));
+  } else if (batch.AllQuads()) {
+    // The same indices the batch holds, from a buffer made once.
+    const std::size_t quads = indices.size() / 6;
+    if (!quadIndices) glGenBuffers(1, &quadIndices);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadIndices);
+    if (quads > quadCapacity) {
+      quadCapacity = std::max<std::size_t>(quads, 2 * quadCapacity);
+      std::vector<std::uint32_t> pattern(quadCapacity * 6);
+      for (std::size_t q = 0; q < quadCapacity; ++q) {
+        const auto b = static_cast<std::uint32_t>(4 * q);
+        const std::uint32_t tri[6] = {b, b + 1, b + 2, b + 1, b + 3, b + 2};
+        std::copy(tri, tri + 6, pattern.begin() + static_cast<std::ptrdiff_t>(6 * q));
+      }
+      glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(pattern.size() * 4), pattern.data(),
+                   GL_STATIC_DRAW);
+    }
+    glDrawElementsBaseVertex(batch.Mode(), static_cast<GLsizei>(indices.size()), GL_UNSIGNED_INT, nullptr, base);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexStream.name);
   } else {
     const std::size_t ioffset = indexStream.Write(indices.data(), indices.size() * 4, 4);
     glDrawElementsBaseVertex(batch.Mode(), static_cast<GLsizei>(indices.size()), GL_UNSIGNED_INT,

@@ -102,6 +102,7 @@ void DrawBatch::Clear() {
   indices_.clear();
   vertexCount_ = 0;
   allArrays_ = true;
+  allQuads_ = true;
 }
 
 void DrawBatch::Append(const DrawCall& call, const D3DMATRIX* eye) {
@@ -129,6 +130,7 @@ void DrawBatch::Append(const DrawCall& call, const D3DMATRIX* eye) {
   const UINT n = call.primitiveCount;
   const DrawIndices v{static_cast<const BYTE*>(call.indices), call.indexFormat == D3DFMT_INDEX32, base};
   auto room = [&](std::size_t count) { return indices_.Grow(count); };
+  if (call.indices || call.type != D3DPT_TRIANGLESTRIP || call.vertexCount != 4 || n != 2) allQuads_ = false;
   if (!call.indices && call.type == D3DPT_TRIANGLESTRIP) {
     // The common case (a quad, a trail) without the index lookups.
     std::uint32_t* o = room(3 * static_cast<std::size_t>(n));

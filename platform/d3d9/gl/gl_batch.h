@@ -92,6 +92,9 @@ class DrawBatch {
   UINT Stride() const { return stride_; }
   const PodArray<BYTE>& Vertices() const { return vertices_; }
   bool DrawsAsArrays() const { return allArrays_; }
+  // Every draw a quad (a 4-vertex strip without indices): the indices are
+  // then the same pattern for every batch, which need not be sent.
+  bool AllQuads() const { return allQuads_; }
   const PodArray<std::uint32_t>& Indices() const { return indices_; }
 
  private:
@@ -106,6 +109,7 @@ class DrawBatch {
   int worldMatrices_ = 1;
   D3DMATRIX world_[kMaxBlendMatrices]{};
   bool allArrays_ = true;
+  bool allQuads_ = true;
   PodArray<BYTE> vertices_;
   UINT vertexCount_ = 0;
   PodArray<std::uint32_t> indices_;
