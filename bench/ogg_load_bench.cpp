@@ -55,10 +55,10 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::printf("three-minute stereo tune, %d pairs, medians:\n", pairs);
-  std::printf("  LoadOgg process  %.1f ms wall, %.1f ms CPU, %.1f MB peak\n",
+  std::printf("  LoadOgg process  %.1f ms wall, %.1f ms CPU, %.1f MiB peak\n",
               bench::MedianOf(f.a, &bench::Run::wallMs), bench::MedianOf(f.a, &bench::Run::cpuMs),
               bench::MedianOf(f.a, &bench::Run::peakMb));
-  std::printf("  oggdec process   %.1f ms wall, %.1f ms CPU, %.1f MB peak\n",
+  std::printf("  oggdec process   %.1f ms wall, %.1f ms CPU, %.1f MiB peak\n",
               bench::MedianOf(f.b, &bench::Run::wallMs), bench::MedianOf(f.b, &bench::Run::cpuMs),
               bench::MedianOf(f.b, &bench::Run::peakMb));
   std::printf("  LoadOgg / oggdec: wall %.3f, CPU %.3f (target: wall at most 1.1)\n", f.wallRatio,

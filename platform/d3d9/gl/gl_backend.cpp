@@ -1260,7 +1260,8 @@ void GlBackend::Impl::FlushBatch() {
       glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(pattern.size() * 4), pattern.data(),
                    GL_STATIC_DRAW);
     }
-    glDrawElementsBaseVertex(batch.Mode(), static_cast<GLsizei>(indices.size()), GL_UNSIGNED_INT, nullptr, base);
+    glDrawElementsBaseVertex(batch.Mode(), static_cast<GLsizei>(indices.size()), GL_UNSIGNED_INT, nullptr,
+                             base);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexStream.name);
   } else {
     const std::size_t ioffset = indexStream.Write(indices.data(), indices.size() * 4, 4);
