@@ -35,7 +35,7 @@ struct Command {
 struct Run {
   double wallMs = 0;
   double cpuMs = 0;   // user + system
-  double peakMb = 0;  // the largest resident set
+  double peakMb = 0;  // the largest resident set, MiB
   bool ok = false;    // started and exited with 0
 };
 
