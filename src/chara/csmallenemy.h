@@ -39,9 +39,9 @@ class CSmallEnemy : public CWanderer {
   // half the shortfall each.
   static void PushApart(CSmallEnemy* pEnemy, CEnemyList* pList);
 
-  int m_nHP = 0;        // the battle deletes the enemy below 0
-  int m_bHittable = 0;  // 1: bullets and lasers may hit it
-  int m_nHitWait = 0;   // frames until it may be hit again
+  int m_nHP = 0;                   // the battle deletes the enemy below 0
+  int m_bHittable = 0;             // 1: bullets and lasers may hit it
+  int m_nHitWait = 0;              // frames until it may be hit again
   CGameState* m_pOwner = nullptr;  // where the draw pass counts the enemies
   DWORD m_uKey = 0;
   CSmallEnemy* m_pNext = nullptr;

@@ -4,9 +4,9 @@
 
 namespace {
 
-const float kStep = 0.02f;      // forward per walking frame
-const float kTurnStep = 2.0f;   // degrees per turning frame
-const float kBound = 25.0f;     // every coordinate stays within -25 .. 25
+const float kStep = 0.02f;     // forward per walking frame
+const float kTurnStep = 2.0f;  // degrees per turning frame
+const float kBound = 25.0f;    // every coordinate stays within -25 .. 25
 
 float Clamp(float f) { return f < -kBound ? -kBound : f > kBound ? kBound : f; }
 

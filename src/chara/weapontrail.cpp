@@ -10,9 +10,9 @@
 
 namespace {
 
-const float kTipZ = 2.8f;         // the item's tip in the hand's frame
-const float kInnerStep = 0.28f;   // entry n's inner point at 0.28 x (n + 2)
-const int kSamples = 101;         // s = 0, 0.01, ... while below 1, in single precision
+const float kTipZ = 2.8f;        // the item's tip in the hand's frame
+const float kInnerStep = 0.28f;  // entry n's inner point at 0.28 x (n + 2)
+const int kSamples = 101;        // s = 0, 0.01, ... while below 1, in single precision
 const int kDrawnSegments = TRAIL_HISTORY - 2;
 const int kCurvePoints = (kDrawnSegments + 1) * kSamples;  // the lead-in segment and the drawn ones
 const int kTrailTexture = 30;
@@ -55,7 +55,8 @@ void CBattleChara::UpdateWeaponTrail(CTrailFrameList* pList, CObject3D* pHand) {
   // The head sentinel takes entry 0; a list longer than the history takes no more.
   if (!pList) return;
   int n = 0;
-  for (CTrailFrame* p = pList->m_pHead; p && p->m_uKey != OBJLIST_TAIL_KEY && n < TRAIL_HISTORY; p = p->m_pNext)
+  for (CTrailFrame* p = pList->m_pHead; p && p->m_uKey != OBJLIST_TAIL_KEY && n < TRAIL_HISTORY;
+       p = p->m_pNext)
     p->m_matOld = m_aTrailFrame[n++].m_matOld;
 }
 
@@ -64,7 +65,8 @@ void CBattleChara::DrawWeaponTrail(CTrailFrameList* pList) {
   if (!pList || !pDevice) return;
   D3DXVECTOR3 vTip[TRAIL_HISTORY], vInner[TRAIL_HISTORY];
   int n = 0;
-  for (CTrailFrame* p = pList->m_pHead; p && p->m_uKey != OBJLIST_TAIL_KEY && n < TRAIL_HISTORY; p = p->m_pNext) {
+  for (CTrailFrame* p = pList->m_pHead; p && p->m_uKey != OBJLIST_TAIL_KEY && n < TRAIL_HISTORY;
+       p = p->m_pNext) {
     const D3DXVECTOR3 vTipLocal(0.0f, 0.0f, kTipZ);
     const D3DXVECTOR3 vInnerLocal(0.0f, 0.0f, kInnerStep * (float)(n + 2));
     D3DXVec3TransformCoord(&vTip[n], &vTipLocal, &p->m_matOld);

@@ -222,7 +222,8 @@ class EnemyPassTest : public d3d9test::DeviceTest {
   }
   std::vector<CSmallEnemy*> Enemies() {
     std::vector<CSmallEnemy*> v;
-    for (CSmallEnemy* p = list_.m_pHead->m_pNext; p->m_uKey != OBJLIST_TAIL_KEY; p = p->m_pNext) v.push_back(p);
+    for (CSmallEnemy* p = list_.m_pHead->m_pNext; p->m_uKey != OBJLIST_TAIL_KEY; p = p->m_pNext)
+      v.push_back(p);
     return v;
   }
   size_t Draws(const std::function<void()>& pass) {

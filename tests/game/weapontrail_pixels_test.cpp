@@ -57,19 +57,10 @@ class WeaponTrailPixels : public ::testing::Test {
   // frames back along the swing (fractions lie between two positions).
   POINT Project(float fPosition, float fRadius) const {
     const float a = fPosition * kStep;
-    const D3DXVECTOR3 v(fRadius * std::sin(a), 0.0f, fRadius * std::cos(a));
-    D3DVIEWPORT9 vp = {0, 0, 800, 600, 0.0f, 1.0f};
-    D3DXMATRIX world;
-    D3DXMatrixIdentity(&world);
-    D3DXVECTOR3 s;
-    D3DXVec3Project(&s, &v, &vp, &m_matProj, &m_matView, &world);
-    return POINT{(LONG)s.x, (LONG)s.y};
+    return gametest::ProjectToPixel(D3DXVECTOR3(fRadius * std::sin(a), 0.0f, fRadius * std::cos(a)),
+                                    m_matView, m_matProj);
   }
-  static int Grey(const std::vector<D3DCOLOR>& p, POINT pt) {
-    const D3DCOLOR c = p[(size_t)pt.y * 800 + pt.x];
-    EXPECT_EQ((c >> 16) & 0xFF, c & 0xFF) << "white, scaled by alpha";
-    return (int)(c & 0xFF);
-  }
+  static int Grey(const std::vector<D3DCOLOR>& p, POINT pt) { return gametest::Grey(p, pt); }
 
   HWND m_hWnd = NULL;
   CBattleChara m_Chara;

@@ -71,8 +71,8 @@ class WeaponTrailTest : public d3d9test::DeviceTest {
     chara_.SetHoldRight(1);
     saved_ = g_App.m_ppTexture;
     g_App.m_ppTexture = new IDirect3DTexture9*[TEXTURE_TABLE_SIZE]();
-    ASSERT_EQ(device_->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &g_App.m_ppTexture[kTrailSlot],
-                                     nullptr),
+    ASSERT_EQ(device_->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED,
+                                     &g_App.m_ppTexture[kTrailSlot], nullptr),
               D3D_OK);
     MakeFrames(list_, 9);
     device_->BeginScene();
