@@ -52,8 +52,8 @@ struct FlashSpec {
 
 // A flash or ring up to its own rotation, which the caller applies before
 // placing it.
-CBullet* Sprite(CBulletList* pList, CGameState* pState, BulletProc pfn, int nTexture, int nLife, float fMaxSize,
-                bool bUpright, D3DCOLOR Color) {
+// Every effect bullet starts so: still, additive, harmless.
+CBullet* EffectBullet(CBulletList* pList, CGameState* pState, BulletProc pfn, int nTexture) {
   CBullet* p = NewBullet(pList);
   if (!p) return nullptr;
   p->m_pfnUpdate = pfn;
@@ -64,6 +64,13 @@ CBullet* Sprite(CBulletList* pList, CGameState* pState, BulletProc pfn, int nTex
   p->SetBlend(1);
   p->SetTeam(kFlashTeam);
   p->SetCount(0);
+  return p;
+}
+
+CBullet* Sprite(CBulletList* pList, CGameState* pState, BulletProc pfn, int nTexture, int nLife,
+                float fMaxSize, bool bUpright, D3DCOLOR Color) {
+  CBullet* p = EffectBullet(pList, pState, pfn, nTexture);
+  if (!p) return nullptr;
   p->SetLife(nLife);
   p->SetBillboard(0);
   p->SetSize(0.0f);
@@ -124,7 +131,8 @@ struct SparkSpec {
   Roll x, y, z;  // of the point of AIM_POINT
 };
 
-bool Sparks(CLaserList* pList, const D3DXMATRIX& source, CGameState* pState, const SparkSpec& s, int nSparks) {
+bool Sparks(CLaserList* pList, const D3DXMATRIX& source, CGameState* pState, const SparkSpec& s,
+            int nSparks) {
   const D3DXVECTOR3 vOrigin = PositionOf(source);
   for (int i = 0; i < nSparks; i++) {
     CLaser* p = NewLaser(pList);
@@ -167,16 +175,8 @@ bool Sparks(CLaserList* pList, const D3DXMATRIX& source, CGameState* pState, con
 
 // A drifting sprite that shows the 16 cells of its texture, 4 frames each.
 void DriftFlash(CBulletList* pList, const D3DXMATRIX& source, CGameState* pState) {
-  CBullet* p = NewBullet(pList);
+  CBullet* p = EffectBullet(pList, pState, MoveDrift, 4);
   if (!p) return;
-  p->m_pfnUpdate = MoveDrift;
-  p->SetTexture(TexEffect(4));
-  p->SetSpeed(0.0f, 0.0f, 0.0f);
-  p->SetDamage(1);
-  p->m_pOwner = pState;
-  p->SetBlend(1);
-  p->SetTeam(kFlashTeam);
-  p->SetCount(0);
   p->SetCells(4, 4);
   p->SetUvCell(0);
   p->SetLife(63);
@@ -192,16 +192,8 @@ void DriftFlash(CBulletList* pList, const D3DXMATRIX& source, CGameState* pState
 
 bool TumblingPieces(CBulletList* pList, const D3DXMATRIX& source, CGameState* pState) {
   for (int i = 0; i < 3; i++) {
-    CBullet* p = NewBullet(pList);
+    CBullet* p = EffectBullet(pList, pState, EffectTumble, 12);
     if (!p) return false;
-    p->m_pfnUpdate = EffectTumble;
-    p->SetTexture(TexEffect(12));
-    p->SetSpeed(0.0f, 0.0f, 0.0f);
-    p->SetDamage(1);
-    p->m_pOwner = pState;
-    p->SetBlend(1);
-    p->SetTeam(kFlashTeam);
-    p->SetCount(0);
     p->SetLife(rand() % 150 + 50);
     p->SetAngX(RandUnit());
     p->SetAngY(RandUnit());
@@ -232,18 +224,50 @@ const RingSpec kLaserRings = {11, 24, 1.0f, 10.0f};
 const RingSpec kBigRings = {4, 24, 7.0f, 15.0f};
 const RingSpec kRedRings = {4, 30, 7.0f, 15.0f};
 
-const SparkSpec kEnemyHitSparks = {SparkMove, TABLE_2D, 35, false,     0.2f, 0.0f, 0.1f, 0,     0.5f,
-                                   {15, 0},   kSparkYellow, AIM_POINT, kWide, kWide, kWide};
-const SparkSpec kHitSparks = {SparkMove, TABLE_2D, 7, false,         0.2f,  0.5f,  0.1f, 4, 0.9f,
-                              {20, 10},  kSparkYellow, AIM_YAW_PITCH, kWide, kWide, kWide};
-const SparkSpec kBigSparks = {SparkMove, TABLE_2D,     35,        false, 0.2f, 0.0f, 0.1f, 5, 0.5f,
-                              {55, 10},  kSparkYellow, AIM_POINT, kWide, kUp,  kWide};
-const SparkSpec kPowerUpSparks = {SparkMove, TABLE_2D,     35,        true, 0.6f, 0.1f, 0.3f, 5, 0.9f,
-                                  {255, 100}, kSparkYellow, AIM_POINT, kWide, kUp, kWide};
-const SparkSpec kExplosionSparks = {SparkMove,  TABLE_2D,     35,        true, 0.6f, 0.9f, 0.1f, 5, 0.5f,
-                                    {255, 200}, kSparkYellow, AIM_POINT, kWide, kUp, kWide};
-const SparkSpec kWideSpark = {SparkDrift, TABLE_EFFECT, 18,       false, 2.2f,  0.0f,  1.0f, 0, 0.0f,
-                              {20, 10},   SHOT_WHITE,   AIM_NONE, kWide, kWide, kWide};
+// Most sparks: 4 points of 2-D 35 and the hits' yellow, toward a random point.
+SparkSpec Spark(float fWidth, float fWidthRange, float k, int d, float s, Roll life, Roll y) {
+  return SparkSpec{.pfnUpdate = SparkMove,
+                   .eTable = TABLE_2D,
+                   .nTexture = 35,
+                   .bRandomPoints = false,
+                   .fWidth = fWidth,
+                   .fWidthRange = fWidthRange,
+                   .k = k,
+                   .d = d,
+                   .s = s,
+                   .life = life,
+                   .Color = kSparkYellow,
+                   .eAim = AIM_POINT,
+                   .x = kWide,
+                   .y = y,
+                   .z = kWide};
+}
+SparkSpec Burst(SparkSpec s) {
+  s.bRandomPoints = true;
+  return s;
+}
+const SparkSpec kEnemyHitSparks = Spark(0.2f, 0.0f, 0.1f, 0, 0.5f, Roll{15, 0}, kWide);
+const SparkSpec kBigSparks = Spark(0.2f, 0.0f, 0.1f, 5, 0.5f, Roll{55, 10}, kUp);
+const SparkSpec kPowerUpSparks = Burst(Spark(0.6f, 0.1f, 0.3f, 5, 0.9f, Roll{255, 100}, kUp));
+const SparkSpec kExplosionSparks = Burst(Spark(0.6f, 0.9f, 0.1f, 5, 0.5f, Roll{255, 200}, kUp));
+SparkSpec HitSparks() {
+  SparkSpec s = Spark(0.2f, 0.5f, 0.1f, 4, 0.9f, Roll{20, 10}, kWide);
+  s.nTexture = 7;
+  s.eAim = AIM_YAW_PITCH;
+  return s;
+}
+const SparkSpec kHitSparks = HitSparks();
+// One wide white spark along the source's own z axis.
+SparkSpec WideSpark() {
+  SparkSpec s = Spark(2.2f, 0.0f, 1.0f, 0, 0.0f, Roll{20, 10}, kWide);
+  s.pfnUpdate = SparkDrift;
+  s.eTable = TABLE_EFFECT;
+  s.nTexture = 18;
+  s.Color = SHOT_WHITE;
+  s.eAim = AIM_NONE;
+  return s;
+}
+const SparkSpec kWideSpark = WideSpark();
 
 // The big hit's sparks with another life, or the dash's colour and point.
 SparkSpec WithLife(SparkSpec s, Roll life) {
@@ -289,7 +313,8 @@ void CBulletManager::SpawnEffect(CBulletList* pBulletList, CLaserList* pLaserLis
       Sparks(pLaserList, source, pOwner, kBigSparks, 80);
       break;
     case EFFECT_LASER_HIT:
-      HitEffect(pBulletList, pLaserList, source, pOwner, kSmallFlash, kLaserRings, WithLife(kBigSparks, Roll{20, 10}));
+      HitEffect(pBulletList, pLaserList, source, pOwner, kSmallFlash, kLaserRings,
+                WithLife(kBigSparks, Roll{20, 10}));
       break;
     case EFFECT_POWER_UP:
       if (!Flash(pBulletList, source, pOwner, kBurstFlash)) break;

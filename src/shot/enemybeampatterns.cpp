@@ -21,19 +21,19 @@ struct Uv {
 
 // A spinner, beam or beam head; beams and heads (nDamage > 0) hit as lines.
 struct Attached {
-  BulletProc pfnUpdate;
-  int nTexture;  // effect n
-  int nAlpha;
-  int nDamage;
-  float fAngX, fAngZ;
-  bool bAimed;  // its target is the player's position now
-  float fSize;
-  D3DXVECTOR3 vSpeed;
-  float fMaxSize, fRate, fLength;
-  AttachedQuad eQuad;
-  BeamShape eShape;  // of QUAD_BEAM
-  D3DCOLOR Color;    // of QUAD_RECT
-  Uv uv;
+  BulletProc pfnUpdate = nullptr;
+  int nTexture = 0;  // effect n
+  int nAlpha = 255;
+  int nDamage = 0;
+  float fAngX = 0.0f, fAngZ = 0.0f;
+  bool bAimed = false;  // its target is the player's position now
+  float fSize = 0.0f;
+  D3DXVECTOR3 vSpeed{0.0f, 0.0f, 0.0f};
+  float fMaxSize = 0.0f, fRate = 0.0f, fLength = 0.0f;
+  AttachedQuad eQuad = QUAD_BEAM;
+  BeamShape eShape = BEAM_FULL;  // of QUAD_BEAM
+  D3DCOLOR Color = 0;            // of QUAD_RECT
+  Uv uv{};
 };
 
 CBullet* CreateAttached(CBulletList* pList, CGameState* pState, const Attached& s, float fAngY,
@@ -95,27 +95,47 @@ CBullet* CreateAttached(CBulletList* pList, CGameState* pState, const Attached& 
 const Uv kNoUv = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
 const Uv kBeamUv = {-0.07f, 0.0f, 0.0f, 1.5f, 0.0f, 1.0f};
 
-// A full-length half beam: grows from 0 to 8 by 0.5 a frame.
-Attached HalfBeam(BulletProc pfn, int nAlpha, int nDamage, float fWidth, float fTurn, BeamShape eShape, const Uv& uv) {
-  return Attached{pfn,  9,      nAlpha, nDamage, 0.0f,       0.0f, false, 0.0f, D3DXVECTOR3(fWidth, fTurn, 0.1f),
-                  8.0f, 0.5f, 1.0f,   QUAD_BEAM, eShape, 0,    uv};
+// A half beam: grows from 0 to 8 by 0.5 a frame, s degrees a frame around.
+Attached HalfBeam(BulletProc pfn, int nAlpha, int nDamage, float fWidth, float s, BeamShape eShape,
+                  const Uv& uv) {
+  return Attached{.pfnUpdate = pfn,
+                  .nTexture = 9,
+                  .nAlpha = nAlpha,
+                  .nDamage = nDamage,
+                  .vSpeed = D3DXVECTOR3(fWidth, s, 0.1f),
+                  .fMaxSize = 8.0f,
+                  .fRate = 0.5f,
+                  .fLength = 1.0f,
+                  .eQuad = QUAD_BEAM,
+                  .eShape = eShape,
+                  .uv = uv};
 }
-Attached FullBeam(int nAlpha, float fWidth, float fTurn, float fLength, const Uv& uv) {
-  return Attached{EnemyBeam, 10,   nAlpha,  10, 0.0f, 0.0f, false, 0.0f, D3DXVECTOR3(fWidth, fTurn, 0.1f), 8.0f, 0.5f,
-                  fLength,   QUAD_BEAM, BEAM_FULL, 0,  uv};
+Attached FullBeam(int nAlpha, float fWidth, float s, float fLength, const Uv& uv) {
+  Attached a = HalfBeam(EnemyBeam, nAlpha, 10, fWidth, s, BEAM_FULL, uv);
+  a.nTexture = 10;
+  a.fLength = fLength;
+  return a;
 }
 Attached Spinner(BulletProc pfn, int nTexture, float fTurn, float fSize, AttachedQuad eQuad, D3DCOLOR Color,
                  const Uv& uv) {
-  return Attached{pfn,  nTexture, 255,  0, fTurn, 0.0f, false, fSize, D3DXVECTOR3(0.0f, 0.0f, 0.0f), 0.0f, 0.0f,
-                  0.0f, eQuad,    BEAM_FULL, Color, uv};
+  return Attached{.pfnUpdate = pfn,
+                  .nTexture = nTexture,
+                  .nAlpha = 255,
+                  .fAngX = fTurn,
+                  .fSize = fSize,
+                  .eQuad = eQuad,
+                  .Color = Color,
+                  .uv = uv};
 }
 
 bool Emitter(CBulletList* pList, CGameState* pState, BulletProc pfn, float fAngY, float fTurn) {
-  return CreateEmitter(pList, pState, pfn, kTeam, D3DXVECTOR3(8.0f, fTurn, 0.1f), fAngY, 1000, 3.0f) != nullptr;
+  return CreateEmitter(pList, pState, pfn, kTeam, D3DXVECTOR3(8.0f, fTurn, 0.1f), fAngY, 1000, 3.0f) !=
+         nullptr;
 }
 
 // One set of the storms' beams and emitters in direction a, turning s.
-bool StormSet(CBulletList* pList, const D3DXMATRIX& source, CGameState* pState, float a, float s, bool bSecond) {
+bool StormSet(CBulletList* pList, const D3DXMATRIX& source, CGameState* pState, float a, float s,
+              bool bSecond) {
   const Uv kFaintUv = {-0.02f, 0.0f, 0.0f, 0.5f, 0.0f, 0.5f};
   const Uv kFullUv = {-0.02f, 0.0f, 0.0f, 1.0f, 0.0f, 1.0f};
   const Uv kBrightUv = {-0.07f, 0.0f, 0.0f, 1.0f, 0.0f, 1.0f};
@@ -149,8 +169,8 @@ void FireBeamRing(CBulletList* pList, const D3DXMATRIX& source, CGameState* pSta
   }
   for (int a = 0; a <= 180; a += 180) {
     for (BeamShape eShape : {BEAM_MINUS_Z, BEAM_PLUS_Z}) {
-      Attached head = HalfBeam(eShape == BEAM_MINUS_Z ? EnemyBeamHeadA : EnemyBeamHeadB, 255, 10, 2.0f, 2.5f, eShape,
-                               Uv{-0.07f, 0.0f, 0.0f, 1.5f, 0.0f, 1.0f});
+      Attached head = HalfBeam(eShape == BEAM_MINUS_Z ? EnemyBeamHeadA : EnemyBeamHeadB, 255, 10, 2.0f, 2.5f,
+                               eShape, Uv{-0.07f, 0.0f, 0.0f, 1.5f, 0.0f, 1.0f});
       head.vSpeed.z = 0.21f;
       head.fAngX = 2.5f;
       head.fAngZ = 150.0f;
@@ -162,19 +182,18 @@ void FireBeamRing(CBulletList* pList, const D3DXMATRIX& source, CGameState* pSta
 
 void FireEmitterRing(CBulletList* pList, const D3DXMATRIX& source, CGameState* pState) {
   for (int a = 0; a <= 324; a += 36) {
-    CBullet* p = CreateEmitter(pList, pState, EnemyFadeEmitter, kTeam, D3DXVECTOR3(0.0f, 0.5f, 0.1f), (float)a, 1000,
-                               3.0f);
+    CBullet* p = CreateEmitter(pList, pState, EnemyFadeEmitter, kTeam, D3DXVECTOR3(0.0f, 0.5f, 0.1f),
+                               (float)a, 1000, 3.0f);
     if (!p) return;
     p->m_matWorld = MatRotY((float)a) * source;
   }
 }
 
 void FireBeamStorm(CBulletList* pList, const D3DXMATRIX& source, CGameState* pState) {
-  const struct {
-    float fTurn, fSize;
-  } large[] = {{0.9f, 8.0f}, {-0.5f, 7.6f}};
+  const struct { float fTurn, fSize; } large[] = {{0.9f, 8.0f}, {-0.5f, 7.6f}};
   for (const auto& l : large) {
-    if (!CreateAttached(pList, pState, Spinner(EnemySpinnerB, 13, l.fTurn, l.fSize, QUAD_RECT, 0xE9FFFFFF, kNoUv), 0.0f,
+    if (!CreateAttached(pList, pState,
+                        Spinner(EnemySpinnerB, 13, l.fTurn, l.fSize, QUAD_RECT, 0xE9FFFFFF, kNoUv), 0.0f,
                         source)) {
       return;
     }

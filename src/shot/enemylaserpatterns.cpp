@@ -21,8 +21,8 @@ const float kSpiralStartHeight = 50.0f;
 
 LaserSpec EnemyLaser(int nMaxPoint, IDirect3DTexture9* pTexture, LaserProc pfn, float fWidth, float fSpeed,
                      float fAccel, float fMaxSpeed, float fHitRadius, float fTurn, D3DCOLOR Color) {
-  return LaserSpec{nMaxPoint, pTexture, pfn, fWidth, fSpeed, fAccel, fMaxSpeed, fHitRadius, 900, kTeam, 1, fTurn,
-                   Color};
+  return LaserSpec{nMaxPoint,  pTexture, pfn,   fWidth, fSpeed, fAccel, fMaxSpeed,
+                   fHitRadius, 900,      kTeam, 1,      fTurn,  Color};
 }
 
 // One of the four laser textures, 2-D 7 to 10.
@@ -62,8 +62,8 @@ void FireHandLaser(CLaserList* pList, CGameState* pState) {
   // No hand without the opponent's model, no aim without the player.
   if (!pEnemy || !pEnemy->m_pSkinMesh || !pPlayer) return;
   CLaser* p = CreateLaser(pList, pState,
-                          EnemyLaser(30, RandomLaserTexture(), EnemyLaserMove, 0.6f, 0.05f, 0.005f, 3.0f, 1.0f, 0.0f,
-                                     SHOT_WHITE));
+                          EnemyLaser(30, RandomLaserTexture(), EnemyLaserMove, 0.6f, 0.05f, 0.005f, 3.0f,
+                                     1.0f, 0.0f, SHOT_WHITE));
   if (!p) return;
   RefreshHandMatrix(pEnemy, kLeftHand);
   p->m_matWorld = pEnemy->m_matHand;
@@ -83,8 +83,8 @@ void FireEnemyHomingLaser(CLaserList* pList, const D3DXMATRIX& source, CGameStat
   if (!pPlayer) return;
   g_Sound.Play(SE_SHOT4, VOLGROUP_SE, 0);
   CLaser* p = CreateLaser(pList, pState,
-                          EnemyLaser(30, RandomLaserTexture(), EnemyLaserMove, 0.8f, 0.05f, -0.005f, 3.0f, 1.0f, 0.0f,
-                                     SHOT_WHITE));
+                          EnemyLaser(30, RandomLaserTexture(), EnemyLaserMove, 0.8f, 0.05f, -0.005f, 3.0f,
+                                     1.0f, 0.0f, SHOT_WHITE));
   if (!p) return;
   p->m_matWorld = source;
   RandomYaw(p);
@@ -114,7 +114,8 @@ void FireSpinLasers(CLaserList* pList, const D3DXMATRIX& source, CGameState* pSt
 }
 
 void FireSpinLaser(CLaserList* pList, const D3DXMATRIX& source, CGameState* pState) {
-  LaserAt(pList, pState, EnemyLaser(10, Tex2D(6), SpinLaserMove, 0.6f, 0.1f, 0.1f, 0.9f, 1.0f, 0.0f, kRed), source);
+  LaserAt(pList, pState, EnemyLaser(10, Tex2D(6), SpinLaserMove, 0.6f, 0.1f, 0.1f, 0.9f, 1.0f, 0.0f, kRed),
+          source);
 }
 
 void FireSpiralLasers(CLaserList* pList, const D3DXMATRIX& source, CGameState* pState) {
@@ -123,7 +124,8 @@ void FireSpiralLasers(CLaserList* pList, const D3DXMATRIX& source, CGameState* p
     float fTurn;
   } rings[] = {{48, 2.5f}, {49, -2.5f}};
   for (const auto& r : rings) {
-    const LaserSpec s = EnemyLaser(10, Tex2D(r.nTexture), SpiralLaserMove, 0.6f, 0.5f, 0.01f, -0.4f, 1.0f, r.fTurn, kRed);
+    const LaserSpec s =
+        EnemyLaser(10, Tex2D(r.nTexture), SpiralLaserMove, 0.6f, 0.5f, 0.01f, -0.4f, 1.0f, r.fTurn, kRed);
     for (int a = 0; a <= 324; a += 36) {
       CLaser* p = CreateLaser(pList, pState, s);
       if (!p) return;

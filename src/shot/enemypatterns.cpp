@@ -20,9 +20,10 @@ const int kTeam = 1;
 const D3DCOLOR kFaint = 0x64FFFFFF;
 const D3DCOLOR kBright = 0xE6FFFFFF;
 
-ShotSpec EnemyShot(BulletProc pfn, int nTexture, float fSpeed, float fAccel, float fFloor, int nDamage, float fHitRadius,
-                   float fAngY, float fSize, D3DCOLOR Color) {
-  return ShotSpec{pfn, Tex2D(nTexture), fSpeed, fAccel, fFloor, nDamage, 1, 400, fHitRadius, fAngY, 0.0f, fSize, Color};
+ShotSpec EnemyShot(BulletProc pfn, int nTexture, float fSpeed, float fAccel, float fFloor, int nDamage,
+                   float fHitRadius, float fAngY, float fSize, D3DCOLOR Color) {
+  return ShotSpec{pfn, Tex2D(nTexture), fSpeed, fAccel, fFloor, nDamage, 1,
+                  400, fHitRadius,      fAngY,  0.0f,   fSize,  Color};
 }
 
 // Refreshed once per shot and not used.
@@ -31,8 +32,8 @@ void TouchPlayerHand(CGameState* pState) {
 }
 
 // A series of shots placed RotationY(a) x source.
-void Ring(CBulletList* pList, const D3DXMATRIX& source, CGameState* pState, const ShotSpec& s, int nFrom, int nTo,
-          int nStep, bool bTouchHand) {
+void Ring(CBulletList* pList, const D3DXMATRIX& source, CGameState* pState, const ShotSpec& s, int nFrom,
+          int nTo, int nStep, bool bTouchHand) {
   for (int a = nFrom; a < nTo; a += nStep) {
     if (bTouchHand) TouchPlayerHand(pState);
     if (!CreateShot(pList, pState, kTeam, s, MatRotY((float)a) * source)) return;
@@ -45,8 +46,8 @@ void FromLeftHand(CBulletList* pList, CGameState* pState, int nShots, bool bRisi
   if (!pEnemy) return;
   for (int i = 0; i < nShots; i++) {
     if (!RefreshHandMatrix(pEnemy, kLeftHand)) return;
-    const ShotSpec s = bRising ? EnemyShot(MoveAccel, 21, 0.006f, (float)(i + 1) * 0.0009f, (float)(i + 1) * 0.1f, 5,
-                                           0.5f, 0.0f, 2.0f, kFaint)
+    const ShotSpec s = bRising ? EnemyShot(MoveAccel, 21, 0.006f, (float)(i + 1) * 0.0009f,
+                                           (float)(i + 1) * 0.1f, 5, 0.5f, 0.0f, 2.0f, kFaint)
                                : EnemyShot(MoveAccel, 21, 0.01f, 0.02f, 0.6f, 5, 0.5f, 0.0f, 2.0f, kFaint);
     if (!CreateShot(pList, pState, kTeam, s, pEnemy->m_matHand)) return;
   }
@@ -63,8 +64,8 @@ void Homing(CBulletList* pList, const D3DXMATRIX& source, CGameState* pState, Bu
   const float fAccel = (float)(1 + rand() % 4) * 0.0009f;
   const float fFloor = (float)(1 + rand() % 4) * 0.1f;
   const float fDirection = (float)(rand() % 181 - 90);
-  const ShotSpec s = {pfn, pTexture, 0.006f, fAccel, fFloor, nDamage, bHitCheck, 400, fHitRadius, 0.6f, 0.0f, fSize,
-                      SHOT_WHITE};
+  const ShotSpec s = {pfn, pTexture,   0.006f, fAccel, fFloor, nDamage,   bHitCheck,
+                      400, fHitRadius, 0.6f,   0.0f,   fSize,  SHOT_WHITE};
   CBullet* p = CreateShot(pList, pState, kTeam, s, MatRotY(fDirection) * source);
   if (!p) return;
   D3DXVECTOR3 vPlayer;
@@ -109,19 +110,19 @@ void AimedRing(CBulletList* pList, const D3DXMATRIX& source, CGameState* pState)
 
 }  // namespace
 
-void CBulletManager::FireEnemyPattern(CBulletList* pBulletList, CLaserList* pLaserList, const D3DXMATRIX* pSource,
-                                      CGameState* pOwner, int nPattern) {
+void CBulletManager::FireEnemyPattern(CBulletList* pBulletList, CLaserList* pLaserList,
+                                      const D3DXMATRIX* pSource, CGameState* pOwner, int nPattern) {
   if (!pSource || !pOwner) return;
   const D3DXMATRIX& source = *pSource;
   switch (nPattern) {
     case ESHOT_AIM:
       TouchPlayerHand(pOwner);
-      CreateShot(pBulletList, pOwner, kTeam, EnemyShot(MoveAccel, 20, 0.01f, 0.02f, 0.6f, 30, 0.5f, 0.0f, 2.0f, SHOT_WHITE),
-                 source);
+      CreateShot(pBulletList, pOwner, kTeam,
+                 EnemyShot(MoveAccel, 20, 0.01f, 0.02f, 0.6f, 30, 0.5f, 0.0f, 2.0f, SHOT_WHITE), source);
       break;
     case ESHOT_FAN6:
-      Ring(pBulletList, source, pOwner, EnemyShot(MoveAccel, 20, 0.01f, 0.02f, 0.5f, 5, 0.5f, 0.0f, 2.0f, 0xF4FFFFFF),
-           -30, 30, 10, true);
+      Ring(pBulletList, source, pOwner,
+           EnemyShot(MoveAccel, 20, 0.01f, 0.02f, 0.5f, 5, 0.5f, 0.0f, 2.0f, 0xF4FFFFFF), -30, 30, 10, true);
       break;
     case ESHOT_SPRAY:
       Homing(pBulletList, source, pOwner, MoveHomingSplit, 5, 1, 0.5f, 1.0f);
@@ -149,8 +150,9 @@ void CBulletManager::FireEnemyPattern(CBulletList* pBulletList, CLaserList* pLas
       break;
     case ESHOT_RING:
       g_Sound.Play(SE_SHOT4, VOLGROUP_SE, 0);
-      Ring(pBulletList, source, pOwner, EnemyShot(MoveStraight, 23, 0.01f, 0.02f, 0.05f, 5, 0.5f, 0.6f, 2.0f, SHOT_WHITE),
-           0, 360, 72, true);
+      Ring(pBulletList, source, pOwner,
+           EnemyShot(MoveStraight, 23, 0.01f, 0.02f, 0.05f, 5, 0.5f, 0.6f, 2.0f, SHOT_WHITE), 0, 360, 72,
+           true);
       break;
     case ESHOT_HOMING:
       // A decoy: it never hits.
@@ -167,7 +169,8 @@ void CBulletManager::FireEnemyPattern(CBulletList* pBulletList, CLaserList* pLas
       break;
     case ESHOT_WALL_RING:
       Ring(pBulletList, source, pOwner,
-           EnemyShot(MoveCurveToWall, 46, 0.01f, 0.002f, 0.1f, 5, 3.5f, 0.0f, 9.0f, kBright), 0, 360, 36, false);
+           EnemyShot(MoveCurveToWall, 46, 0.01f, 0.002f, 0.1f, 5, 3.5f, 0.0f, 9.0f, kBright), 0, 360, 36,
+           false);
       break;
     case ESHOT_LASER_RING20:
       FireLaserRing(pLaserList, source, pOwner, 20);

@@ -27,7 +27,8 @@ const D3DXVECTOR3 kSky(0.0f, 1000.0f, 0.0f);
 // A player shot: damage 1, always hit-tested.
 ShotSpec PlayerShot(BulletProc pfn, int nTexture, float fSpeed, float fAccel, float fFloor, int nLife,
                     float fHitRadius, float fSize, D3DCOLOR Color, float fAngY) {
-  return ShotSpec{pfn, Tex2D(nTexture), fSpeed, fAccel, fFloor, 1, 1, nLife, fHitRadius, fAngY, 0.0f, fSize, Color};
+  return ShotSpec{pfn,   Tex2D(nTexture), fSpeed, fAccel, fFloor, 1,    1,
+                  nLife, fHitRadius,      fAngY,  0.0f,   fSize,  Color};
 }
 
 // The patterns that only refresh the player's hand: it stays as it was
@@ -38,8 +39,8 @@ void TouchHand(CBattleChara* pPlayer) {
 
 void Straight(CBulletList* pList, const D3DXMATRIX& source, CGameState* pState, CBattleChara* pPlayer) {
   TouchHand(pPlayer);
-  CreateShot(pList, pState, kTeam, PlayerShot(MoveAccel, 20, 0.01f, 0.02f, 0.6f, 400, 0.5f, 2.0f, SHOT_WHITE, 0.0f),
-             source);
+  CreateShot(pList, pState, kTeam,
+             PlayerShot(MoveAccel, 20, 0.01f, 0.02f, 0.6f, 400, 0.5f, 2.0f, SHOT_WHITE, 0.0f), source);
 }
 
 // Three directions, three speeds each, all from one point ahead.
@@ -47,9 +48,10 @@ void Fan3(CBulletList* pList, const D3DXMATRIX& source, CGameState* pState, CBat
   for (int a = -3; a <= 3; a += 3) {
     for (int i = 3; i <= 5; i++) {
       TouchHand(pPlayer);
-      const ShotSpec s = PlayerShot(MoveAccel, 22, 0.006f, (float)(i + 2) * 0.0009f, (float)(i + 3) * 0.1f, 400,
-                                    0.5f, 1.0f, kFaintWhite, 0.0f);
-      if (!CreateShot(pList, pState, kTeam, s, MatRotY((float)a) * MatTrans(0.0f, 0.0f, 1.4f) * source)) return;
+      const ShotSpec s = PlayerShot(MoveAccel, 22, 0.006f, (float)(i + 2) * 0.0009f, (float)(i + 3) * 0.1f,
+                                    400, 0.5f, 1.0f, kFaintWhite, 0.0f);
+      if (!CreateShot(pList, pState, kTeam, s, MatRotY((float)a) * MatTrans(0.0f, 0.0f, 1.4f) * source))
+        return;
     }
   }
 }
@@ -69,7 +71,8 @@ void Six(CBulletList* pList, CGameState* pState, CBattleChara* pPlayer) {
     if (!pHand) return;
     const ShotSpec s = PlayerShot(MoveAccel, 1, 0.006f, (float)(j + 1) * 0.0009f, (float)(j + 2) * 0.1f, 600,
                                   0.3f, 2.0f, SHOT_WHITE, 0.0f);
-    if (!CreateShot(pList, pState, kTeam, s, MatRotY(10.0f * (float)j) * MatTrans(0.0f, 0.0f, 2.5f) * *pHand)) {
+    if (!CreateShot(pList, pState, kTeam, s,
+                    MatRotY(10.0f * (float)j) * MatTrans(0.0f, 0.0f, 2.5f) * *pHand)) {
       return;
     }
   }
@@ -78,7 +81,8 @@ void Six(CBulletList* pList, CGameState* pState, CBattleChara* pPlayer) {
 void Single(CBulletList* pList, CGameState* pState, CBattleChara* pPlayer) {
   const D3DXMATRIX* pHand = FiringHand(pPlayer, pState);
   if (!pHand) return;
-  CreateShot(pList, pState, kTeam, PlayerShot(MoveAccel, 21, 0.006f, 0.0009f, 0.2f, 600, 0.3f, 2.0f, SHOT_WHITE, 0.0f),
+  CreateShot(pList, pState, kTeam,
+             PlayerShot(MoveAccel, 21, 0.006f, 0.0009f, 0.2f, 600, 0.3f, 2.0f, SHOT_WHITE, 0.0f),
              MatRotY(0.0f) * MatTrans(0.0f, 0.0f, 2.5f) * *pHand);
 }
 
@@ -167,7 +171,8 @@ void BeamBurst(CBulletList* pList, CGameState* pState, CBattleChara* pPlayer, co
     }
     const D3DXVECTOR3 vSpeed(8.0f * b.fLength, 1.5f, 0.1f);
     if (!CreateEmitter(pList, pState, PlayerEmitter, kTeam, vSpeed, (float)a, 300, b.fEmitterSize)) return;
-    if (!CreateEmitter(pList, pState, PlayerSlideEmitter, kTeam, vSpeed, (float)a, 200, b.fEmitterSize)) return;
+    if (!CreateEmitter(pList, pState, PlayerSlideEmitter, kTeam, vSpeed, (float)a, 200, b.fEmitterSize))
+      return;
   }
 }
 
@@ -256,8 +261,8 @@ void Ribbons(CLaserList* pList, CGameState* pState, CBattleChara* pPlayer, CBatt
   if (!pChara || !pChara->m_pSkinMesh) return;
   for (const RibbonKind& k : kinds) {
     g_Sound.Play(SE_SHOT4, VOLGROUP_SE, 0);
-    const LaserSpec s = {30, Tex2D(nTexture), k.pfnUpdate, 0.2f, 0.05f, 0.005f, 3.0f, 1.0f, 900, nTeam, 0, 0.0f,
-                         Color};
+    const LaserSpec s = {30,  Tex2D(nTexture), k.pfnUpdate, 0.2f, 0.05f, 0.005f, 3.0f, 1.0f,
+                         900, nTeam,           0,           0.0f, Color};
     CLaser* p = CreateLaser(pList, pState, s);
     if (!p) return;
     p->SetHoming(k.bHoming);
@@ -268,7 +273,8 @@ void Ribbons(CLaserList* pList, CGameState* pState, CBattleChara* pPlayer, CBatt
   }
 }
 const RibbonKind kPlayerRibbons[2] = {{HandRibbonRight, kRightHand, 0}, {HandRibbonLeft, kLeftHand, 1}};
-const RibbonKind kEnemyRibbons[2] = {{EnemyHandRibbonRight, kRightHand, 0}, {EnemyHandRibbonLeft, kLeftHand, 0}};
+const RibbonKind kEnemyRibbons[2] = {{EnemyHandRibbonRight, kRightHand, 0},
+                                     {EnemyHandRibbonLeft, kLeftHand, 0}};
 
 }  // namespace
 

@@ -34,7 +34,9 @@ inline float RandUnit() { return (float)rand() / 32767.0f; }
 inline float RandBelowOne() { return (float)rand() / 32768.0f; }
 
 // Null for none, or once the character has left the fighter list.
-inline CBattleChara* StatePlayer(CGameState* pState) { return pState ? LiveChara(pState->m_pPlayer) : nullptr; }
+inline CBattleChara* StatePlayer(CGameState* pState) {
+  return pState ? LiveChara(pState->m_pPlayer) : nullptr;
+}
 inline CBattleChara* StateEnemy(CGameState* pState) { return pState ? LiveChara(pState->m_pEnemy) : nullptr; }
 
 inline D3DXVECTOR3 PositionOf(const D3DXMATRIX& m) { return D3DXVECTOR3(m._41, m._42, m._43); }

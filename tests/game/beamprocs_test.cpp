@@ -178,9 +178,7 @@ TEST_F(BeamProcTest, TheSlidingEmitterFiresLasersOnlyInTheFightDuringActionsFour
   } cases[] = {
       {MODE_BATTLE, 5, 8 * 10, 8 * 10},  // a ring of 10 every fifth frame
       {MODE_BATTLE, 4, 4, 20},           // a laser every 2 to 11 frames
-      {MODE_BATTLE, 0, 0, 0},
-      {MODE_BATTLE_START, 5, 0, 0},
-      {MODE_CONTINUE, 4, 0, 0},
+      {MODE_BATTLE, 0, 0, 0},           {MODE_BATTLE_START, 5, 0, 0}, {MODE_CONTINUE, 4, 0, 0},
   };
   for (const auto& c : cases) {
     g_GameState.SetMode(c.nMode);
@@ -243,10 +241,10 @@ TEST_F(BeamProcTest, HandBeamsSpinnersAndHeadsMoveAsTheirKindSays) {
 }
 
 TEST_F(BeamProcTest, AttachedBulletsGoWithTheirCharacter) {
-  const BulletProc toPlayer[] = {PlayerHalfBeamA, PlayerBeam, HandBeam, HandBeamFlat, PlayerEmitter,
-                                 PlayerSlideEmitter};
-  const BulletProc toEnemy[] = {EnemyHalfBeamB, EnemyBeam, EnemySpinner, EnemySpinnerB, EnemyEmitter,
-                                EnemySlideEmitter, EnemyFadeEmitter, EnemySlideBackEmitter};
+  const BulletProc toPlayer[] = {PlayerHalfBeamA, PlayerBeam,    HandBeam,
+                                 HandBeamFlat,    PlayerEmitter, PlayerSlideEmitter};
+  const BulletProc toEnemy[] = {EnemyHalfBeamB, EnemyBeam,         EnemySpinner,     EnemySpinnerB,
+                                EnemyEmitter,   EnemySlideEmitter, EnemyFadeEmitter, EnemySlideBackEmitter};
   for (BulletProc pfn : toPlayer) Make(pfn)->SetLife(100);
   for (BulletProc pfn : toEnemy) Make(pfn)->SetLife(100);
   // Each is kept while its character is there.

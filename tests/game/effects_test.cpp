@@ -105,8 +105,8 @@ TEST_F(EffectTest, AHitDrawsItsRandomNumbersInTheOrderOfItsFields) {
   ASSERT_EQ(b.size(), 5u);
   EXPECT_EQ(b[0]->m_pTexture, Fx(6));
   EXPECT_FLOAT_EQ(b[0]->m_fMaxSize, 4.0f);
-  EXPECT_NEAR(atan2f(b[0]->m_matWorld._12, b[0]->m_matWorld._11) * 57.295776f,
-              remainderf(fFlashTurn, 360.0f), 1e-2);
+  EXPECT_NEAR(atan2f(b[0]->m_matWorld._12, b[0]->m_matWorld._11) * 57.295776f, remainderf(fFlashTurn, 360.0f),
+              1e-2);
   EXPECT_EQ(Pos(b[0]->m_matWorld), D3DXVECTOR3(2, 1, 3));
   for (int i = 0; i < 4; i++) {
     EXPECT_EQ(b[1 + i]->m_pTexture, Fx(4));

@@ -34,7 +34,7 @@ TEST_F(EnemyPatternTest, EachShotPatternMakesItsShotsWithTheFirstWhereItsStepsPu
     int nShots;
     int nTexture;
     D3DXVECTOR3 vStart;
-    float fHeading;    // first shot, as made
+    float fHeading;  // first shot, as made
     float fLastHeading;
     float fFirstStep;  // its move in its first frame
     int nDamage;
@@ -144,7 +144,8 @@ TEST_F(EnemyPatternTest, BeamPatternsMakeTheirSpinnersBeamsAndEmittersInOrder) {
     int nDamage;  // 0: never hits
   };
   const Row storm[] = {
-      {EnemySpinnerB, 0},  {EnemySpinnerB, 0},
+      {EnemySpinnerB, 0},
+      {EnemySpinnerB, 0},
   };
   const Row set[] = {{EnemyHalfBeamA, 10}, {EnemyHalfBeamB, 10}, {EnemyHalfBeamB, 150}, {EnemyBeam, 10},
                      {EnemyBeam, 10},      {EnemyEmitter, 0},    {EnemySlideEmitter, 0}};
@@ -314,12 +315,23 @@ TEST_F(EnemyPatternTest, MissingCharactersModelsAndListRoomFireOnlyWhatStillCan)
     int nWithoutModel;   // the opponent without a model
     int nWithoutPlayer;  // the player gone
   } cases[] = {
-      {ESHOT_AIM, 1, 1},           {ESHOT_FAN6, 6, 6},          {ESHOT_SPRAY, 1, 0},
-      {ESHOT_BEAM_RING, 14, 0},    {ESHOT_EMITTER_RING, 10, 10}, {ESHOT_TWIN, 0, 2},
-      {ESHOT_NINE, 0, 9},          {ESHOT_LASER, 0, 0},         {ESHOT_BEAM_STORM, 36, 36},
-      {ESHOT_HOMING_LASER, 1, 0},  {ESHOT_RING, 5, 5},          {ESHOT_HOMING, 1, 0},
-      {ESHOT_DOUBLE_RING, 56, 56}, {ESHOT_AIMED_RING, 28, 0},   {ESHOT_WALL_RING, 10, 10},
-      {ESHOT_SPIN_LASERS, 180, 180}, {ESHOT_SPIRAL_LASERS, 20, 20},
+      {ESHOT_AIM, 1, 1},
+      {ESHOT_FAN6, 6, 6},
+      {ESHOT_SPRAY, 1, 0},
+      {ESHOT_BEAM_RING, 14, 0},
+      {ESHOT_EMITTER_RING, 10, 10},
+      {ESHOT_TWIN, 0, 2},
+      {ESHOT_NINE, 0, 9},
+      {ESHOT_LASER, 0, 0},
+      {ESHOT_BEAM_STORM, 36, 36},
+      {ESHOT_HOMING_LASER, 1, 0},
+      {ESHOT_RING, 5, 5},
+      {ESHOT_HOMING, 1, 0},
+      {ESHOT_DOUBLE_RING, 56, 56},
+      {ESHOT_AIMED_RING, 28, 0},
+      {ESHOT_WALL_RING, 10, 10},
+      {ESHOT_SPIN_LASERS, 180, 180},
+      {ESHOT_SPIRAL_LASERS, 20, 20},
   };
   const D3DXMATRIX source = enemy_.m_matWorld;
   CSkinMesh* pModel = enemy_.m_pSkinMesh;

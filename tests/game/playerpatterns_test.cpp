@@ -31,7 +31,7 @@ TEST_F(PlayerPatternTest, EachShotPatternMakesItsShotsWithTheFirstWhereItsStepsP
     int nShots;
     int nTexture;  // 2-D n
     D3DXVECTOR3 vStart;
-    float fHeading;  // of the first shot as made
+    float fHeading;    // of the first shot as made
     float fFirstStep;  // distance it moves in its first frame
     float fHitRadius;
     float fSize;
@@ -110,8 +110,8 @@ TEST_F(PlayerPatternTest, FanSixAndRingShotsSpreadAndSpeedUpAsTheirLoopsSay) {
 // Per direction: three -z half beams, two +z half beams, a full beam and
 // two emitters, in that order.
 TEST_F(PlayerPatternTest, BeamBurstsMakeSixBeamsAndTwoEmittersPerDirection) {
-  const BulletProc procs[8] = {PlayerHalfBeamA, PlayerHalfBeamA, PlayerHalfBeamA,    PlayerHalfBeamB,
-                               PlayerHalfBeamB, PlayerBeam,      PlayerEmitter, PlayerSlideEmitter};
+  const BulletProc procs[8] = {PlayerHalfBeamA, PlayerHalfBeamA, PlayerHalfBeamA, PlayerHalfBeamB,
+                               PlayerHalfBeamB, PlayerBeam,      PlayerEmitter,   PlayerSlideEmitter};
   const int kAlpha[6] = {255, 200, 150, 255, 200, 255};
   const struct {
     int nPattern, nDirections;
@@ -247,9 +247,10 @@ TEST_F(PlayerPatternTest, MissingCharactersModelsAndListRoomFireOnlyWhatStillCan
     int nWithoutModel;  // bullets and lasers made for a player without a model
     int nWithoutPlayer;
   } cases[] = {
-      {SHOT_STRAIGHT, 1, 1}, {SHOT_FAN3, 9, 9},         {SHOT_SIX, 0, 0},        {SHOT_SINGLE, 0, 0},
-      {SHOT_RING, 52, 0},    {SHOT_BEAM_BURST, 160, 0}, {SHOT_HAND_BEAMS, 0, 0}, {SHOT_SPLIT, 1, 1},
-      {SHOT_BEAM_BURST2, 8, 0}, {SHOT_SPLIT2, 1, 1},    {SHOT_RIBBON_PLAYER, 0, 0}, {SHOT_RIBBON_ENEMY, 2, 2},
+      {SHOT_STRAIGHT, 1, 1},   {SHOT_FAN3, 9, 9},          {SHOT_SIX, 0, 0},
+      {SHOT_SINGLE, 0, 0},     {SHOT_RING, 52, 0},         {SHOT_BEAM_BURST, 160, 0},
+      {SHOT_HAND_BEAMS, 0, 0}, {SHOT_SPLIT, 1, 1},         {SHOT_BEAM_BURST2, 8, 0},
+      {SHOT_SPLIT2, 1, 1},     {SHOT_RIBBON_PLAYER, 0, 0}, {SHOT_RIBBON_ENEMY, 2, 2},
   };
   const D3DXMATRIX source = player_.m_matOld;
   player_.SetSkinMesh(nullptr);

@@ -82,7 +82,8 @@ class ShotTest : public d3d9test::DeviceTest {
     g_App.m_ppEffectTexture = new IDirect3DTexture9*[TEXTURE_TABLE_SIZE]();
     for (IDirect3DTexture9** table : {g_App.m_ppTexture, g_App.m_ppEffectTexture}) {
       for (int n = 0; n < 50; n++) {
-        ASSERT_EQ(device_->CreateTexture(1, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &table[n], nullptr), D3D_OK);
+        ASSERT_EQ(device_->CreateTexture(1, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &table[n], nullptr),
+                  D3D_OK);
       }
     }
     g_GameState.m_pPlayer = &player_;
