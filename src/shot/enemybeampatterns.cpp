@@ -160,8 +160,8 @@ bool StormSet(CBulletList* pList, const D3DXMATRIX& source, CGameState* pState, 
 }  // namespace
 
 void FireBeamRing(CBulletList* pList, const D3DXMATRIX& source, CGameState* pState) {
-  // The heads steer to the player.
-  if (!StatePlayer(pState)) return;
+  // The spinners hang on the opponent, the heads steer to the player.
+  if (!StateEnemy(pState) || !StatePlayer(pState)) return;
   const Attached spinner =
       Spinner(EnemySpinner, 7, 0.01f, 5.0f, QUAD_FADE_BEAM, 0, Uv{0.007f, 0.006f, 0.0f, 1.0f, 0.0f, 1.0f});
   for (int a = 0; a <= 324; a += 36) {
@@ -181,6 +181,7 @@ void FireBeamRing(CBulletList* pList, const D3DXMATRIX& source, CGameState* pSta
 }
 
 void FireEmitterRing(CBulletList* pList, const D3DXMATRIX& source, CGameState* pState) {
+  if (!StateEnemy(pState)) return;
   for (int a = 0; a <= 324; a += 36) {
     CBullet* p = CreateEmitter(pList, pState, EnemyFadeEmitter, kTeam, D3DXVECTOR3(0.0f, 0.5f, 0.1f),
                                (float)a, 1000, 3.0f);
@@ -190,6 +191,7 @@ void FireEmitterRing(CBulletList* pList, const D3DXMATRIX& source, CGameState* p
 }
 
 void FireBeamStorm(CBulletList* pList, const D3DXMATRIX& source, CGameState* pState) {
+  if (!StateEnemy(pState)) return;
   const struct { float fTurn, fSize; } large[] = {{0.9f, 8.0f}, {-0.5f, 7.6f}};
   for (const auto& l : large) {
     if (!CreateAttached(pList, pState,
@@ -212,6 +214,7 @@ void FireBeamStorm(CBulletList* pList, const D3DXMATRIX& source, CGameState* pSt
 }
 
 void FireBeamStorm2(CBulletList* pList, const D3DXMATRIX& source, CGameState* pState) {
+  if (!StateEnemy(pState)) return;
   if (!StormSet(pList, source, pState, 0.0f, 2.5f, true)) return;
   StormSet(pList, source, pState, 180.0f, 2.5f, true);
 }

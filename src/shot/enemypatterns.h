@@ -1,7 +1,7 @@
 // The opponent's patterns of attached bullets (spinners, beams, beam heads,
 // emitters) and of lasers: branches of CBulletManager::FireEnemyPattern.
 // Each creates its objects at once and keeps nothing; a full list ends the
-// pattern where it stands.
+// pattern where it stands. The attached ones need the opponent they hang on.
 #pragma once
 
 #include <windows.h>

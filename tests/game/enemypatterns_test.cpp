@@ -349,9 +349,13 @@ TEST_F(EnemyPatternTest, MissingCharactersModelsAndListRoomFireOnlyWhatStillCan)
     ClearAll();
   }
   g_GameState.m_pPlayer = &player_;
-  // The opponent removed: nothing from its hands, no aimed ring.
+  // The opponent removed: nothing from its hands, no aimed ring, nothing
+  // to hang on it.
   enemy_.m_uKey = OBJLIST_TAIL_KEY;
-  for (int nPattern : {ESHOT_TWIN, ESHOT_NINE, ESHOT_LASER, ESHOT_AIMED_RING}) FireEnemy(nPattern, source);
+  for (int nPattern : {ESHOT_TWIN, ESHOT_NINE, ESHOT_LASER, ESHOT_AIMED_RING, ESHOT_BEAM_RING,
+                       ESHOT_EMITTER_RING, ESHOT_BEAM_STORM, ESHOT_BEAM_STORM2}) {
+    FireEnemy(nPattern, source);
+  }
   EXPECT_EQ(Bullets() + Lasers(), 0);
   enemy_.m_uKey = 2;
   // Lists that cannot take one more, and no lists at all.
