@@ -543,6 +543,8 @@ void BattleMain(void) {
 
 void BattleExit(void) {
   for (CStaticMesh& mesh : g_GameState.m_StageMesh) mesh.Release();
+  // The copy left the target on stage 0, where the device would keep it.
+  if (g_Direct3D.m_pDevice) g_Direct3D.m_pDevice->SetTexture(0, NULL);
   g_App.ReleaseRenderTargets();
   g_BattleLayout.Clear(&g_BattleSprites);
   g_GameState.m_Emitter.ClearList(&g_ParticleList);

@@ -1,0 +1,235 @@
+// The battle run in-process on the null device from a small data tree the
+// tests write: the two characters (their top bone named as the player's
+// hand), a box for every stage mesh and for the hit mesh, images for a few
+// texture slots of each table, and a conversation script for every choice
+// of character type and level.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <dinput.h>
+#include <string.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <stb_image_write.h>
+
+#include "app/cd3dbase.h"
+#include "app/cgamestate.h"
+#include "app/winmain.h"
+#include "chara/cbattlechara.h"
+#include "chara/cfightermanager.h"
+#include "common/switches.h"
+#include "game/game_reset.h"
+#include "joystick/ckeyboard.h"
+#include "lib/cdirect3d.h"
+#include "scene/battle.h"
+#include "scene/cavgtext.h"
+#include "support/scratch_dir.h"
+#include "support/skinned_model.h"
+
+namespace battletest {
+
+namespace fs = std::filesystem;
+
+// A box about the origin with the given half extents, one material.
+inline std::string BoxX(float hx, float hy, float hz) {
+  char s[1024];
+  std::snprintf(s, sizeof s,
+                "xof 0303txt 0032\n"
+                "Mesh { 8; %g;%g;%g;, %g;%g;%g;, %g;%g;%g;, %g;%g;%g;,\n"
+                "          %g;%g;%g;, %g;%g;%g;, %g;%g;%g;, %g;%g;%g;;\n"
+                " 6; 4; 0,3,2,1;, 4; 4,5,6,7;, 4; 0,1,5,4;, 4; 2,3,7,6;, 4; 1,2,6,5;, 4; 0,4,7,3;;\n"
+                " MeshMaterialList { 1; 6; 0,0,0,0,0,0;; Material { 0.5;0.5;0.5;1;; 10; 0;0;0;; 0;0;0;; } }\n"
+                "}\n",
+                -hx, -hy, -hz, hx, -hy, -hz, hx, hy, -hz, -hx, hy, -hz, -hx, -hy, hz, hx, -hy, hz, hx, hy, hz, -hx,
+                hy, hz);
+  return s;
+}
+
+const float kHitHalf = 10.0f;  // "Hit.x": the melee boxes take these halves
+
+// A character standing on the origin, its top bone the player's hand: the
+// hand sits 1 above the feet and its Z axis is the character's facing.
+// The root frame carries the model's name, so a test can tell the models
+// apart.
+inline std::string CharacterX(const char* pszName) {
+  skinned::ModelSpec spec;
+  spec.bones = 2;
+  std::string x = skinned::MakeCharacter(spec);
+  for (const auto& [from, to] : {std::pair<std::string, std::string>{"Bone1", "HandEnd_Right_Joint"},
+                                 std::pair<std::string, std::string>{"Frame Root", std::string("Frame ") + pszName}}) {
+    for (size_t at = x.find(from); at != std::string::npos; at = x.find(from, at + to.size())) {
+      x.replace(at, from.size(), to);
+    }
+  }
+  return x;
+}
+
+inline void WriteFile(const fs::path& p, const std::string& bytes) {
+  fs::create_directories(p.parent_path());
+  std::ofstream(p, std::ios::binary) << bytes;
+}
+
+inline void WriteImage(const fs::path& p) {
+  fs::create_directories(p.parent_path());
+  const unsigned char pixels[4 * 4 * 4] = {};
+  stbi_write_png(p.c_str(), 4, 4, 4, pixels, 16);
+}
+
+// The conversation of a file: one speech whose text is the file's name,
+// then the wait that closes the window.
+inline std::string ScriptFor(const char* pszFile) {
+  return std::string("C\r\nR\r\nP(me)\"") + pszFile + "\"\r\nW\r\nQ\r\n";
+}
+
+struct DataSpec {
+  bool bModels = true;
+  bool bHitMesh = true;
+  bool bShaders = true;
+};
+
+inline void WriteBattleData(const fs::path& root, const DataSpec& spec) {
+  if (spec.bModels) {
+    WriteFile(root / "Chara2.x", CharacterX("Chara2"));
+    WriteFile(root / "Chara3.x", CharacterX("Chara3"));
+  }
+  if (spec.bShaders) skinned::CopyShaders(root);
+  for (const char* name : {"city.x", "Ring.x", "sun.x", "Parasol.x", "spa.x"}) {
+    WriteFile(root / "system/x" / name, BoxX(1, 1, 1));
+  }
+  if (spec.bHitMesh) WriteFile(root / "system/x/Hit.x", BoxX(kHitHalf, kHitHalf, kHitHalf));
+  for (const char* name : {"Magic_01.png", "Bullet/10_0348.png", "sky.png"}) WriteImage(root / "system/img" / name);
+  for (const char* name : {"Fire.png", "effect_0047.png"}) WriteImage(root / "system/img/effect" / name);
+  for (const char* name : {"battle_001.png", "battle_002.png", "Start.png"}) {
+    WriteImage(root / "system/img/battle" / name);
+  }
+  for (const char* name : {"Avg_00.txt", "Avg_01.txt", "Avg_02.txt", "Avg_03.txt", "Avg_11.txt", "Avg_12.txt",
+                           "Avg_13.txt"}) {
+    WriteFile(root / "system/Text" / name, ScriptFor(name));
+  }
+}
+
+// The battle's globals as the program starts with them.
+inline void ResetBattleGlobals() {
+  g_FreeCamera = 0;
+  g_CameraMode = 0;
+  g_BattleYaw = g_BattlePitch = 0.0f;
+  g_CamX = 3000.0f;
+  g_CamY = 0.8f;
+  g_CamZ = 3.9f;
+  g_BattleStep = 0;
+  g_BattleFov = 45.0f;
+}
+
+// A null device on a window, as the program runs, for the whole suite.
+class BattleTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    ResetProgram();
+    platform::Switches s;
+    s.device = platform::DeviceKind::Null;
+    platform::SetSwitchesForTest(s);
+    s_hWnd = g_App.CreateAppWindow(800, 600, 1, NULL, WndProc, g_WindowCaption);
+    FitWindowToClient(s_hWnd, 800, 600);
+    ASSERT_TRUE(g_Direct3D.Init(s_hWnd, 800, 600, D3DFMT_X8R8G8B8, FALSE));
+    g_Direct3D.SetDefaultStates();
+    g_App.AllocTextureTables();
+  }
+  static void TearDownTestSuite() { ResetProgram(); }
+
+  void SetUp() override { Prepare(DataSpec()); }
+  void TearDown() override { Finish(); }
+
+  // A fresh data tree and the state of a program that has not fought yet.
+  void Prepare(const DataSpec& spec) {
+    Finish();
+    m_pDir = std::make_unique<ScratchDir>("battle_test");
+    WriteBattleData(m_pDir->Root(), spec);
+    memset(g_Keyboard.m_byKey, 0, sizeof g_Keyboard.m_byKey);
+    memset(g_Keyboard.m_byPrevKey, 0, sizeof g_Keyboard.m_byPrevKey);
+    g_App.m_pfnScene = TitleLoad;
+    g_App.m_pfnNextScene = NULL;
+    g_App.m_pfnPrevScene = NULL;
+    g_App.m_nFrame = 0;
+    g_App.m_nFadeState = 0;
+    ResetGameState();
+    ResetBattleGlobals();
+  }
+  // Ends a battle still running, so that the next test starts clean.
+  void Finish() {
+    if (g_FighterList.m_pHead && g_FighterList.m_pHead->m_pNext->m_uKey != OBJLIST_TAIL_KEY) {
+      g_App.m_pfnNextScene = TitleLoad;
+      BattleExit();
+    }
+    m_pDir.reset();
+  }
+
+  // One frame as the main loop runs it; the keys listed are down in it.
+  static void Frame(std::initializer_list<int> keys = {}) {
+    g_Keyboard.Update();
+    memset(g_Keyboard.m_byKey, 0, sizeof g_Keyboard.m_byKey);
+    for (int k : keys) g_Keyboard.m_byKey[k] = 0x80;
+    g_App.m_nFrame++;
+    g_App.m_pfnScene();
+  }
+  // BattleLoad and BattleInit, as a scene that chose the battle leaves it.
+  static void StartBattle(int nType = 0, int nShotMode = 0, int nLevel = 0) {
+    g_GameState.SetMyType(nType);
+    g_GameState.SetShotMode(nShotMode);
+    g_GameState.SetLevel(nLevel);
+    g_App.m_pfnScene = BattleLoad;
+    Frame();
+    Frame();
+    ASSERT_EQ(g_App.m_pfnScene, BattleMain);
+  }
+  // Runs frames until the mode is nMode; fails after nLimit.
+  static int RunUntilMode(int nMode, int nLimit) {
+    for (int i = 1; i <= nLimit; i++) {
+      Frame();
+      if (g_GameState.GetMode() == nMode) return i;
+    }
+    ADD_FAILURE() << "mode " << nMode << " not reached in " << nLimit << " frames";
+    return -1;
+  }
+  // A fight under way: the conversation opened and skipped, the banner run
+  // out.
+  static void ReachFight() {
+    RunUntilMode(MODE_BATTLE_TALK, 40);
+    Frame();
+    Frame({DIK_SPACE});
+    RunUntilMode(MODE_BATTLE, 200);
+  }
+  // The frames of the leaving fade, then the exit step.
+  static void RunToExit() {
+    for (int i = 0; i < 100 && g_App.m_pfnScene == BattleMain; i++) Frame();
+    ASSERT_EQ(g_App.m_pfnScene, BattleExit);
+    Frame();
+  }
+
+  static CBattleChara* Player() { return g_GameState.m_pPlayer; }
+  static CBattleChara* Enemy() { return g_GameState.m_pEnemy; }
+
+  static HWND s_hWnd;
+  std::unique_ptr<ScratchDir> m_pDir;
+};
+inline HWND BattleTest::s_hWnd = NULL;
+
+inline D3DXVECTOR3 Pos(const D3DXMATRIX& m) { return D3DXVECTOR3(m._41, m._42, m._43); }
+
+// Places a character, facing +z turned by fHeading degrees about y, as
+// last frame's pose as well.
+inline void Place(CBattleChara* p, float x, float z, float fHeading = 0.0f) {
+  D3DXMatrixRotationY(&p->m_matWorld, fHeading * 0.017453292f);
+  p->m_matWorld._41 = x;
+  p->m_matWorld._43 = z;
+  p->StoreOldMatrix();
+}
+
+}  // namespace battletest
