@@ -1,8 +1,5 @@
-// The battle run in-process on the null device from a small data tree the
-// tests write: the two characters (their top bone named as the player's
-// hand), a box for every stage mesh and for the hit mesh, images for a few
-// texture slots of each table, and a conversation script for every choice
-// of character type and level.
+// The battle run in-process on the null device from the small data tree of
+// support/battle_data.h.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -18,8 +15,6 @@
 #include <string>
 #include <vector>
 
-#include <stb_image_write.h>
-
 #include "app/cd3dbase.h"
 #include "app/cgamestate.h"
 #include "app/winmain.h"
@@ -32,89 +27,9 @@
 #include "scene/battle.h"
 #include "scene/cavgtext.h"
 #include "support/scratch_dir.h"
-#include "support/skinned_model.h"
+#include "support/battle_data.h"
 
 namespace battletest {
-
-namespace fs = std::filesystem;
-
-// A box about the origin with the given half extents, one material.
-inline std::string BoxX(float hx, float hy, float hz) {
-  char s[1024];
-  std::snprintf(s, sizeof s,
-                "xof 0303txt 0032\n"
-                "Mesh { 8; %g;%g;%g;, %g;%g;%g;, %g;%g;%g;, %g;%g;%g;,\n"
-                "          %g;%g;%g;, %g;%g;%g;, %g;%g;%g;, %g;%g;%g;;\n"
-                " 6; 4; 0,3,2,1;, 4; 4,5,6,7;, 4; 0,1,5,4;, 4; 2,3,7,6;, 4; 1,2,6,5;, 4; 0,4,7,3;;\n"
-                " MeshMaterialList { 1; 6; 0,0,0,0,0,0;; Material { 0.5;0.5;0.5;1;; 10; 0;0;0;; 0;0;0;; } }\n"
-                "}\n",
-                -hx, -hy, -hz, hx, -hy, -hz, hx, hy, -hz, -hx, hy, -hz, -hx, -hy, hz, hx, -hy, hz, hx, hy, hz, -hx,
-                hy, hz);
-  return s;
-}
-
-const float kHitHalf = 10.0f;  // "Hit.x": the melee boxes take these halves
-
-// A character standing on the origin, its top bone the player's hand: the
-// hand sits 1 above the feet and its Z axis is the character's facing.
-// The root frame carries the model's name, so a test can tell the models
-// apart.
-inline std::string CharacterX(const char* pszName) {
-  skinned::ModelSpec spec;
-  spec.bones = 2;
-  std::string x = skinned::MakeCharacter(spec);
-  for (const auto& [from, to] : {std::pair<std::string, std::string>{"Bone1", "HandEnd_Right_Joint"},
-                                 std::pair<std::string, std::string>{"Frame Root", std::string("Frame ") + pszName}}) {
-    for (size_t at = x.find(from); at != std::string::npos; at = x.find(from, at + to.size())) {
-      x.replace(at, from.size(), to);
-    }
-  }
-  return x;
-}
-
-inline void WriteFile(const fs::path& p, const std::string& bytes) {
-  fs::create_directories(p.parent_path());
-  std::ofstream(p, std::ios::binary) << bytes;
-}
-
-inline void WriteImage(const fs::path& p) {
-  fs::create_directories(p.parent_path());
-  const unsigned char pixels[4 * 4 * 4] = {};
-  stbi_write_png(p.c_str(), 4, 4, 4, pixels, 16);
-}
-
-// The conversation of a file: one speech whose text is the file's name,
-// then the wait that closes the window.
-inline std::string ScriptFor(const char* pszFile) {
-  return std::string("C\r\nR\r\nP(me)\"") + pszFile + "\"\r\nW\r\nQ\r\n";
-}
-
-struct DataSpec {
-  bool bModels = true;
-  bool bHitMesh = true;
-  bool bShaders = true;
-};
-
-inline void WriteBattleData(const fs::path& root, const DataSpec& spec) {
-  if (spec.bModels) {
-    WriteFile(root / "Chara2.x", CharacterX("Chara2"));
-    WriteFile(root / "Chara3.x", CharacterX("Chara3"));
-  }
-  if (spec.bShaders) skinned::CopyShaders(root);
-  for (const char* name : {"city.x", "Ring.x", "sun.x", "Parasol.x", "spa.x"}) {
-    WriteFile(root / "system/x" / name, BoxX(1, 1, 1));
-  }
-  if (spec.bHitMesh) WriteFile(root / "system/x/Hit.x", BoxX(kHitHalf, kHitHalf, kHitHalf));
-  for (const char* name : {"Magic_01.png", "Bullet/10_0348.png", "sky.png"}) WriteImage(root / "system/img" / name);
-  for (const char* name : {"Fire.png", "effect_0047.png"}) WriteImage(root / "system/img/effect" / name);
-  for (const char* name : {"battle_001.png", "battle_002.png", "Start.png"}) {
-    WriteImage(root / "system/img/battle" / name);
-  }
-  for (const char* name : {"Avg_00.txt", "Avg_01.txt", "Avg_02.txt", "Avg_03.txt", "Avg_11.txt", "Avg_12.txt",
-                           "Avg_13.txt"}) {
-    WriteFile(root / "system/Text" / name, ScriptFor(name));
-  }
-}
 
 // The battle's globals as the program starts with them.
 inline void ResetBattleGlobals() {
