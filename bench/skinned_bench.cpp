@@ -39,11 +39,11 @@ struct Scene {
   CAnimModel models[2][2];  // per mesh, the two characters
   D3DXMATRIX view, proj;
   D3DXVECTOR4 light{0.3f, 0.4f, -0.5f, 0.0f};
-  fs::path dir;
+  fs::path dir = fs::temp_directory_path() / ("skinned_bench_" + std::to_string(getpid()));
   bool ok = false;
 
   Scene() {
-    dir = fs::temp_directory_path() / ("skinned_bench_" + std::to_string(getpid()));
+    // The game opens its files by bare name.
     fs::create_directories(dir);
     fs::current_path(dir);
     if (!skinned::CopyShaders(dir)) return;

@@ -1,16 +1,16 @@
 #!/usr/bin/env bash
-# Sets up, builds and starts the game in its data directory. Extra
-# arguments are ignored by the game; the WINGFALL_ switches of the README
-# pass through the environment.
+# Sets up, builds and starts the game in the data tree the build makes
+# (build/default/data), or in the tree named as the first argument. The
+# WINGFALL_ switches of the README pass through the environment.
 set -euo pipefail
+data="${1:-}"
+[ -n "$data" ] && data="$(cd "$data" && pwd)"
 top="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$top"
 
 scripts/setup.sh
 cmake --preset default >/dev/null
-cmake --build --preset default -j "$(nproc)" --target wingfall
+cmake --build --preset default -j "$(nproc)" --target wingfall datatree
 
-data="$top/build/data"
-mkdir -p "$data"
-cd "$data"
+cd "${data:-$top/build/default/data}"
 exec "$top/build/default/src/wingfall"

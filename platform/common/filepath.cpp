@@ -1,5 +1,7 @@
 #include "common/filepath.h"
 
+#include "common/digest.h"
+
 #include <dirent.h>
 #include <strings.h>
 #include <sys/stat.h>
@@ -40,7 +42,7 @@ std::string Join(const std::string& dir, const std::string& part) {
 
 }  // namespace
 
-std::string ResolvePath(const char* windowsName) {
+std::string ResolvePath(const char* windowsName, bool noteMissing) {
   if (windowsName == nullptr) return std::string();
   std::string plain(windowsName);
   std::replace(plain.begin(), plain.end(), '\\', '/');
@@ -63,7 +65,10 @@ std::string ResolvePath(const char* windowsName) {
     std::string candidate = Join(dir, part);
     if (!Exists(candidate)) {
       std::string found;
-      if (part == "." || part == ".." || !FindFolded(dir, part, &found)) return plain;
+      if (part == "." || part == ".." || !FindFolded(dir, part, &found)) {
+        if (noteMissing) NoteMissingName(windowsName);
+        return plain;
+      }
       candidate = Join(dir, found);
     }
     resolved = candidate;

@@ -14,8 +14,10 @@ namespace platform {
 // exists as written wins over a case-insensitive match; among several
 // case-insensitive matches the first in name order wins. When nothing
 // matches, the name with "\" turned into "/" is returned, so that the
-// caller's open fails as it would on Windows.
-std::string ResolvePath(const char* windowsName);
+// caller's open fails as it would on Windows. Such a name is also told to
+// the state digest (common/digest.h) unless `noteMissing` is false: a probe,
+// or the name of a file about to be made, is no failed open.
+std::string ResolvePath(const char* windowsName, bool noteMissing = true);
 
 // The whole content of the file the Windows name denotes; false when it
 // cannot be read or holds more than `limit` bytes.

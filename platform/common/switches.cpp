@@ -89,6 +89,11 @@ Switches Parse() {
     else if (!std::strcmp(v, "0")) s.verbose = false;
     else Refuse("WINGFALL_VERBOSE", v, "0 or 1");
   }
+  if (const char* v = std::getenv("WINGFALL_DIGEST"); v && *v) {
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(v, ec);
+    s.digestFile = ec ? std::string(v) : absolute.string();
+  }
   return s;
 }
 
@@ -103,6 +108,11 @@ const Switches& GetSwitches() {
   auto& c = Current();
   if (!c) c = Parse();
   return *c;
+}
+
+const Switches* SwitchesIfParsed() {
+  const auto& c = Current();
+  return c ? &*c : nullptr;
 }
 
 void SetSwitchesForTest(const Switches& s) { Current() = s; }

@@ -46,11 +46,19 @@ struct Switches {
   // (OutputDebugStringA, the DirectX traces) goes to standard error. Without
   // it, as on Windows with no debugger attached, nobody sees it.
   bool verbose = false;
+  // WINGFALL_DIGEST=FILE: the game's state, one line a frame, and every
+  // name that resolved to nothing, written to FILE (statedigest.h). Held as
+  // an absolute path, since the game changes its directory.
+  std::string digestFile;
 };
 
 // The switches of this process (parsed on first use). A value that does not
 // parse stops the program with a message naming the variable.
 const Switches& GetSwitches();
+
+// The switches once they are parsed, else null (for code that the parsing
+// itself may reach).
+const Switches* SwitchesIfParsed();
 
 // Tests replace the switches before the code under test reads them.
 void SetSwitchesForTest(const Switches& s);

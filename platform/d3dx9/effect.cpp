@@ -454,35 +454,19 @@ class Effect final : public ComObject<ID3DXEffect> {
   HRESULT SetBool(D3DXHANDLE h, BOOL b) override { return SetFloats(h, {b ? 1.0f : 0.0f}); }
   HRESULT GetBool(D3DXHANDLE h, BOOL* pb) override {
     float f;
-    if (!pb || FAILED(GetFloats(h, &f, 1))) return D3DERR_INVALIDCALL;
-    *pb = f != 0.0f;
-    return D3D_OK;
+    const HRESULT hr = GetScalar(h, pb ? &f : nullptr);
+    if (SUCCEEDED(hr)) *pb = f != 0.0f;
+    return hr;
   }
-  HRESULT SetBoolArray(D3DXHANDLE h, const BOOL* pb, UINT count) override {
-    if (!pb) return D3DERR_INVALIDCALL;
-    std::vector<float> v(pb, pb + count);
-    return SetFloats(h, v);
-  }
+  HRESULT SetBoolArray(D3DXHANDLE h, const BOOL* pb, UINT count) override { return SetArray(h, pb, count); }
   HRESULT GetBoolArray(D3DXHANDLE, BOOL*, UINT) override { return D3DERR_INVALIDCALL; }
   HRESULT SetInt(D3DXHANDLE h, INT n) override { return SetFloats(h, {static_cast<float>(n)}); }
-  HRESULT GetInt(D3DXHANDLE h, INT* pn) override {
-    float f;
-    if (!pn || FAILED(GetFloats(h, &f, 1))) return D3DERR_INVALIDCALL;
-    *pn = static_cast<INT>(f);
-    return D3D_OK;
-  }
-  HRESULT SetIntArray(D3DXHANDLE h, const INT* pn, UINT count) override {
-    if (!pn) return D3DERR_INVALIDCALL;
-    std::vector<float> v(pn, pn + count);
-    return SetFloats(h, v);
-  }
+  HRESULT GetInt(D3DXHANDLE h, INT* pn) override { return GetScalar(h, pn); }
+  HRESULT SetIntArray(D3DXHANDLE h, const INT* pn, UINT count) override { return SetArray(h, pn, count); }
   HRESULT GetIntArray(D3DXHANDLE, INT*, UINT) override { return D3DERR_INVALIDCALL; }
   HRESULT SetFloat(D3DXHANDLE h, FLOAT f) override { return SetFloats(h, {f}); }
-  HRESULT GetFloat(D3DXHANDLE h, FLOAT* pf) override { return pf ? GetFloats(h, pf, 1) : D3DERR_INVALIDCALL; }
-  HRESULT SetFloatArray(D3DXHANDLE h, const FLOAT* pf, UINT count) override {
-    if (!pf) return D3DERR_INVALIDCALL;
-    return SetFloats(h, std::vector<float>(pf, pf + count));
-  }
+  HRESULT GetFloat(D3DXHANDLE h, FLOAT* pf) override { return GetScalar(h, pf); }
+  HRESULT SetFloatArray(D3DXHANDLE h, const FLOAT* pf, UINT count) override { return SetArray(h, pf, count); }
   HRESULT GetFloatArray(D3DXHANDLE h, FLOAT* pf, UINT count) override {
     return pf ? GetFloats(h, pf, count) : D3DERR_INVALIDCALL;
   }
@@ -699,6 +683,18 @@ class Effect final : public ComObject<ID3DXEffect> {
     Parameter* p = Find(h);
     if (!p || p->cls == D3DXPC_OBJECT || v.size() > p->values.size()) return D3DERR_INVALIDCALL;
     std::copy(v.begin(), v.end(), p->values.begin());
+    return D3D_OK;
+  }
+  template <class T>
+  HRESULT SetArray(D3DXHANDLE h, const T* values, UINT count) {
+    if (!values) return D3DERR_INVALIDCALL;
+    return SetFloats(h, std::vector<float>(values, values + count));
+  }
+  template <class T>
+  HRESULT GetScalar(D3DXHANDLE h, T* out) {
+    float f;
+    if (!out || FAILED(GetFloats(h, &f, 1))) return D3DERR_INVALIDCALL;
+    *out = static_cast<T>(f);
     return D3D_OK;
   }
   HRESULT GetFloats(D3DXHANDLE h, float* out, UINT count) {

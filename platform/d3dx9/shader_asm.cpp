@@ -4,7 +4,8 @@
 // own output, and its translators refuse relative addressing without a
 // constant table. So a vs_1_x text is assembled as vs_2_0 with a table
 // naming all 256 float constants, and the tokens are then rewritten into
-// the vs_1_x form (no instruction lengths, no address tokens).
+// the vs_1_x form (no instruction lengths, no address tokens). Every vertex
+// shader gets the table, so that relative addressing translates.
 #include <d3dx9.h>
 #include <mojoshader.h>
 
@@ -107,6 +108,7 @@ HRESULT Assemble(const char* name, std::string text, const D3DXMACRO* defines, L
                  LPD3DXBUFFER* ppErrors) {
   std::size_t vb = 0, ve = 0;
   const int minor = FindVersion(text, &vb, &ve);
+  const bool vertex = ve > vb + 1 && (text[vb] == 'v' || text[vb] == 'V') && (text[vb + 1] == 's' || text[vb + 1] == 'S');
   if (minor >= 0) text.replace(vb, ve - vb, "vs_2_0");
 
   std::vector<MOJOSHADER_preprocessorDefine> defs;
@@ -123,7 +125,7 @@ HRESULT Assemble(const char* name, std::string text, const D3DXMACRO* defines, L
   table.info.elements = 256;
   const MOJOSHADER_parseData* r =
       MOJOSHADER_assemble(name, text.data(), static_cast<unsigned int>(text.size()), nullptr, 0,
-                          minor >= 0 ? &table : nullptr, minor >= 0 ? 1 : 0, defs.empty() ? nullptr : defs.data(),
+                          vertex ? &table : nullptr, vertex ? 1 : 0, defs.empty() ? nullptr : defs.data(),
                           static_cast<unsigned int>(defs.size()), nullptr, nullptr, nullptr, nullptr, nullptr);
   if (r->error_count > 0 || !r->output || r->output_len < 8) {
     std::string message;

@@ -4,6 +4,8 @@
 // static library linked before the C library. The seed is per thread, as in
 // the Windows runtime, which also keeps threads of other libraries from
 // drawing numbers out of the game's sequence.
+#include <statedigest.h>
+
 #include <cstdlib>
 
 namespace {
@@ -18,3 +20,5 @@ extern "C" int rand(void) noexcept {
 }
 
 extern "C" void srand(unsigned int seed) noexcept { g_seed = seed; }
+
+DWORD StateDigestRandState(void) { return g_seed; }

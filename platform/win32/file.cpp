@@ -53,7 +53,7 @@ std::string Parent(const std::string& path) {
 // A name for a file that may not exist yet: its directory resolves as any
 // name does, and its last component is taken as written.
 std::string ResolveForCreate(const char* name) {
-  std::string whole = ResolvePath(name);
+  std::string whole = ResolvePath(name, false);
   if (Exists(whole)) return whole;
   std::string plain(name);
   for (char& c : plain) {
@@ -70,7 +70,7 @@ std::string ResolveForCreate(const char* name) {
 DWORD ErrorOf(int err, const std::string& path) {
   switch (err) {
     case ENOENT:
-      return Exists(ResolvePath(Parent(path).c_str())) ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND;
+      return Exists(ResolvePath(Parent(path).c_str(), false)) ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND;
     case ENOTDIR:
       return ERROR_PATH_NOT_FOUND;
     case EACCES:

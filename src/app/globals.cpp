@@ -12,6 +12,7 @@
 #include "lib/crandom.h"
 #include "objects/cparticle.h"
 #include "shot/cbulletmanager.h"
+#include "shot/clasermanager.h"
 
 CD3DBase g_App;
 CDirect3D g_Direct3D;
@@ -23,5 +24,7 @@ CFade g_Fade;
 CParticleList g_ParticleList;
 CBulletManager g_BulletManager;
 CBulletList g_BulletList;
+CLaserManager g_LaserManager;
+CLaserList g_LaserList;
 CFrustum g_Frustum;
 CRandom g_Random;

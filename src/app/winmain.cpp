@@ -5,6 +5,7 @@
 
 #include "app/cd3dbase.h"
 #include "app/datadir.h"
+#include "app/digest.h"
 #include "joystick/cjoystick.h"
 #include "joystick/ckeyboard.h"
 #include "lib/cdirect3d.h"
@@ -89,7 +90,9 @@ int RunFrame(void) {
   g_Keyboard.Update();
   if (g_JoyStick.GetCount() > 0) g_JoyStick.Update();
   g_App.UpdateFrameTime();
+  const SceneProc pfnRan = g_App.m_pfnScene;
   g_App.m_pfnScene();
+  WriteFrameDigest(pfnRan);
   return 0;
 }
 

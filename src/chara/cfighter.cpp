@@ -64,17 +64,16 @@ float CFighter::GetCenterDistance() {
 bool CFighter::PullBack(float fRadius, bool bLevel) {
   const float d = GetCenterDistance();
   if (!(d > fRadius)) return false;
-  // From where this frame's delta would take it, in by the overshoot along
-  // the line to the centre. (Turning a scratch object to the centre and
-  // stepping along its Z gives the same point, except facing straight
-  // away, where no turn can be made and the step would push it outward.)
-  const D3DXMATRIX matNext = m_matWorld * m_matOld;
-  D3DXVECTOR3 vIn = kCentre - Position(matNext);
-  D3DXVec3Normalize(&vIn, &vIn);
-  const D3DXVECTOR3 vAt = Position(matNext) + vIn * (d - fRadius);
-  m_matOld._41 = vAt.x;
+  // From where this frame's delta would take it, in by the overshoot: a
+  // scratch object in that pose turns fully to the centre and steps along
+  // its Z axis.
+  CObject3D scratch;
+  scratch.m_matWorld = m_matWorld * m_matOld;
+  scratch.TurnToward(&kCentre, 360.0f, 360.0f);
+  scratch.Translate(0.0f, 0.0f, d - fRadius);
+  m_matOld._41 = scratch.m_matWorld._41;
   if (bLevel) m_matOld._42 = 0.0f;
-  m_matOld._43 = vAt.z;
+  m_matOld._43 = scratch.m_matWorld._43;
   return true;
 }
 

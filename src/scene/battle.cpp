@@ -27,7 +27,7 @@
 #include "scene/setting.h"
 #include "scene/title.h"
 #include "shot/cbulletmanager.h"
-#include "shot/claser.h"
+#include "shot/clasermanager.h"
 
 CSkinMesh g_PlayerModel;
 CSkinMesh g_EnemyModel;

@@ -16,7 +16,7 @@
 #include "objects/cparticle.h"
 #include "scene/battle.h"
 #include "shot/cbulletmanager.h"
-#include "shot/claser.h"
+#include "shot/clasermanager.h"
 
 D3DXVECTOR4 g_vCharaLight(30.0f, 40.0f, -50.0f, 0.0f);
 int g_DebugAnimeSet = 0;

@@ -9,7 +9,7 @@
 #include "objects/cparticle.h"
 #include "scene/battle.h"
 #include "shot/cbulletmanager.h"
-#include "shot/claser.h"
+#include "shot/clasermanager.h"
 
 void UpdateBattle(void) {
   CBattleChara* pPlayer = g_GameState.m_pPlayer;

@@ -103,8 +103,8 @@ constexpr LayoutSpec Layout(int nMode, const SpriteSpec (&nodes)[N], bool bFirst
 }
 
 const LayoutSpec kLayouts[] = {
-    Layout(MODE_TITLE_INTRO1, kIntro1, true),      Layout(MODE_TITLE_INTRO2, kIntro2, true),
-    Layout(MODE_TITLE_MENU, kTitleMenu, true),     Layout(MODE_SETTING_START, kLevelPanel, false),
+    Layout(MODE_TITLE_INTRO1, kIntro1, true),        Layout(MODE_TITLE_INTRO2, kIntro2, true),
+    Layout(MODE_TITLE_MENU, kTitleMenu, true),       Layout(MODE_SETTING_START, kLevelPanel, false),
     Layout(MODE_BATTLE_LOAD, kBattleDisplay, false),
 };
 
@@ -140,7 +140,8 @@ void CSpriteLayout::Build(CSpriteNodeList* pList, CGameState* pState) {
   for (const LayoutSpec& layout : kLayouts) {
     if (layout.nMode != pState->GetMode()) continue;
     for (int i = 0; i < layout.nCount; i++) {
-      CSpriteNode* p = (i == 0 && layout.bFirstInFront) ? pList->CreateBeforeEqual(1) : pList->CreateAfterEqual(1);
+      CSpriteNode* p =
+          (i == 0 && layout.bFirstInFront) ? pList->CreateBeforeEqual(1) : pList->CreateAfterEqual(1);
       if (p != NULL) BuildNode(p, layout.pNodes[i], pState);
     }
     return;

@@ -15,16 +15,22 @@ void SetRectRow(CSpriteNode* p, int nRow) {
   p->SetSrcRect(r[0], r[1], r[2], r[3]);
 }
 
-// The colour steps of the panels and the continue prompt: toward a bound,
-// held there.
+// The continue prompt's and the level panel's fade-in: toward a bound, held
+// there.
 void RaiseAlpha(CSpriteNode* p, int nStep, int nMax) {
   p->SetAlpha(p->GetAlpha() + nStep);
   if (p->GetAlpha() > nMax) p->SetAlpha(nMax);
 }
 
-void LowerAlpha(CSpriteNode* p, int nStep) {
-  p->SetAlpha(p->GetAlpha() - nStep);
-  if (p->GetAlpha() < 0) p->SetAlpha(0);
+// The level panel's parts show in the level step and hide in the others,
+// 8 a frame.
+void FadeWithLevelStep(CSpriteNode* p, int nMax) {
+  if (p->m_pState->GetMode() == MODE_SELECT_LEVEL) {
+    RaiseAlpha(p, 8, nMax);
+  } else {
+    p->SetAlpha(p->GetAlpha() - 8);
+    if (p->GetAlpha() < 0) p->SetAlpha(0);
+  }
 }
 
 // The damage count's last digit; the characters exist only in a battle.
@@ -162,11 +168,7 @@ int LevelPanelScale(CSpriteNode* p) {
 }
 
 int LevelPanelFade(CSpriteNode* p) {
-  if (p->m_pState->GetMode() == MODE_SELECT_LEVEL) {
-    RaiseAlpha(p, 8, 120);
-  } else {
-    LowerAlpha(p, 8);
-  }
+  FadeWithLevelStep(p, 120);
   return 0;
 }
 
@@ -174,11 +176,7 @@ int LevelCursorMove(CSpriteNode* p) {
   static const float kCursorY[3] = {130.0f, 250.0f, 380.0f};
   const int nLevel = p->m_pState->GetLevel();
   if (nLevel >= 0 && nLevel <= 2) p->SetPosition(130.0f, kCursorY[nLevel]);
-  if (p->m_pState->GetMode() == MODE_SELECT_LEVEL) {
-    RaiseAlpha(p, 8, 255);
-  } else {
-    LowerAlpha(p, 8);
-  }
+  FadeWithLevelStep(p, 255);
   return 0;
 }
 

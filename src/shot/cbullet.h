@@ -169,6 +169,11 @@ class CBullet : public CQuad {
     m_nAlpha = n;
     return this;
   }
+  int GetLine() { return m_bLine; }
+  CBullet* SetLine(int b) {
+    m_bLine = b;
+    return this;
+  }
 
   int m_nCount = 0;  // frames lived, as the procedure counts them
   int m_nLife = 0;
@@ -177,6 +182,9 @@ class CBullet : public CQuad {
   float m_fSize = 0.0f;
   // A length unlike m_fSize makes the hit test treat the bullet as a line.
   float m_fLength;
+  // Set by the creator of a beam, once: the hit test takes the bullet as a
+  // line from then on, whatever its growing size and length happen to be.
+  int m_bLine = 0;
   float m_fMaxSize = 0.0f;
   float m_fHitRadius;
   D3DXVECTOR3 m_vSpeed{0.0f, 0.0f, 0.0f};  // per frame, in the bullet's own axes

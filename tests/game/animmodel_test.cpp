@@ -2,28 +2,23 @@
 // cross-fades on the game's reset-and-advance time line, the controller
 // that rendering records in the mesh, and models without one.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cmath>
-#include <filesystem>
+#include <memory>
 
 #include "lib/canimmodel.h"
 #include "platform/d3d9_test_device.h"
 #include "support/skinned_model.h"
+#include "support/scratch_dir.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 class AnimModelTest : public d3d9test::DeviceTest {
  protected:
   void SetUp() override {
     DeviceTest::SetUp();
-    old_ = fs::current_path();
-    dir_ = fs::temp_directory_path() / ("animmodel_test_" + std::to_string(getpid()));
-    fs::create_directories(dir_);
-    fs::current_path(dir_);
-    ASSERT_TRUE(skinned::CopyShaders(dir_));
+    dir_ = std::make_unique<ScratchDir>("animmodel_test");
+    ASSERT_TRUE(skinned::CopyShaders(dir_->Root()));
     skinned::ModelSpec spec;
     skinned::WriteCharacter("chara.x", spec);
     spec.animation = false;
@@ -35,9 +30,7 @@ class AnimModelTest : public d3d9test::DeviceTest {
     a_.ReleaseController();
     b_.ReleaseController();
     mesh_.ReleaseAll();
-    fs::current_path(old_);
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
+    dir_.reset();
     DeviceTest::TearDown();
   }
 
@@ -54,7 +47,7 @@ class AnimModelTest : public d3d9test::DeviceTest {
 
   CSkinMesh mesh_;
   CAnimModel a_, b_;
-  fs::path old_, dir_;
+  std::unique_ptr<ScratchDir> dir_;
 };
 
 TEST_F(AnimModelTest, AttachingClonesTheControllerWithEveryTrackOffAndSharedSets) {

@@ -13,14 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "app/cd3dbase.h"
-#include "app/winmain.h"
-#include "common/switches.h"
 #include "common/text.h"
-#include "d3d9/device_internal.h"
-#include "d3d9/gl/gl_backend.h"
+#include "game_device.h"
 #include "joystick/ckeyboard.h"
-#include "lib/cdirect3d.h"
 #include "scene/cavgtext.h"
 #include "support/scratch_dir.h"
 
@@ -56,17 +51,9 @@ class AvgTextPixels : public ::testing::Test {
  protected:
   void SetUp() override {
     m_pDir = std::make_unique<ScratchDir>("avgtext_pixels");
-    platform::Switches s;
-    s.device = platform::DeviceKind::OpenGL;
-    platform::SetSwitchesForTest(s);
-    m_hWnd = g_App.CreateAppWindow(800, 600, 1, NULL, WndProc, g_WindowCaption);
-    FitWindowToClient(m_hWnd, 800, 600);
-    testing::internal::CaptureStderr();
-    const BOOL bInit = g_Direct3D.Init(m_hWnd, 800, 600, D3DFMT_X8R8G8B8, FALSE);
-    testing::internal::GetCapturedStderr();
-    if (!bInit) GTEST_SKIP() << "no OpenGL context can be made here";
-    g_Direct3D.SetDefaultStates();
-    g_App.AllocTextureTables();
+    if (!gametest::OpenGameDevice(platform::DeviceKind::OpenGL, &m_hWnd)) {
+      GTEST_SKIP() << "no OpenGL context can be made here";
+    }
 
     // The system images the window uses, each of one colour: the layer
     // white, the player red, the opponent blue, the panel green.
@@ -85,10 +72,7 @@ class AvgTextPixels : public ::testing::Test {
     m_pText = std::make_unique<CAvgText>();
   }
   void TearDown() override {
-    QuitGame();
-    g_Direct3D.Release();
-    if (m_hWnd) DestroyWindow(m_hWnd);
-    platform::SetSwitchesForTest(platform::Switches());
+    gametest::CloseGameDevice(m_hWnd);
     m_pDir.reset();
   }
 
@@ -97,21 +81,8 @@ class AvgTextPixels : public ::testing::Test {
   void Frame(bool bPress = false, bool bRead = false) {
     memcpy(g_Keyboard.m_byPrevKey, g_Keyboard.m_byKey, sizeof g_Keyboard.m_byKey);
     g_Keyboard.m_byKey[DIK_RETURN] = bPress ? 0x80 : 0;
-    IDirect3DDevice9* d = g_Direct3D.m_pDevice;
-    d->BeginScene();
-    d->Clear(0, NULL, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
-    g_Direct3D.m_pSprite->Begin(D3DXSPRITE_ALPHABLEND);
-    m_pText->Draw();
-    g_Direct3D.m_pSprite->End();
-    d->EndScene();
-    if (!bRead) return;
-    IDirect3DSurface9* pBack = NULL;
-    d->GetRenderTarget(0, &pBack);
-    UINT w = 0, h = 0;
-    EXPECT_TRUE(
-        platform::d3d9::GlBackendOf(d)->ReadPixels(platform::d3d9::TargetOf(pBack), &m_pixels, &w, &h));
-    pBack->Release();
-    ASSERT_EQ(w, 800u);
+    gametest::SpriteFrame([this] { m_pText->Draw(); });
+    if (bRead) m_pixels = gametest::ReadBackBuffer();
   }
   DWORD At(int x, int y) const { return m_pixels[(size_t)y * 800 + x] & 0xFFFFFF; }
   // Each channel within 2 of the expected one.

@@ -4,68 +4,31 @@
 
 #include <vector>
 
-#include "app/cd3dbase.h"
 #include "app/cfade.h"
-#include "app/winmain.h"
-#include "common/switches.h"
-#include "d3d9/device_internal.h"
-#include "d3d9/gl/gl_backend.h"
-#include "game/game_reset.h"
-#include "lib/cdirect3d.h"
+#include "game_device.h"
 
 namespace {
 
 class FadePixels : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetProgram();
-    platform::Switches s;
-    s.device = platform::DeviceKind::OpenGL;
-    platform::SetSwitchesForTest(s);
-    m_hWnd = g_App.CreateAppWindow(800, 600, 1, NULL, WndProc, g_WindowCaption);
-    FitWindowToClient(m_hWnd, 800, 600);
-    testing::internal::CaptureStderr();
-    const BOOL bInit = g_Direct3D.Init(m_hWnd, 800, 600, D3DFMT_X8R8G8B8, FALSE);
-    testing::internal::GetCapturedStderr();
-    if (!bInit) GTEST_SKIP() << "no OpenGL context can be made here";
-    g_Direct3D.SetDefaultStates();
-    g_App.AllocTextureTables();
+    if (!gametest::OpenGameDevice(platform::DeviceKind::OpenGL, &m_hWnd)) {
+      GTEST_SKIP() << "no OpenGL context can be made here";
+    }
     g_App.m_ppSystemTexture[0] = Solid(0xFFFFFFFF);
     g_App.m_ppSystemTexture[1] = Solid(0xFFFF0000);
   }
-  void TearDown() override { ResetProgram(); }
+  void TearDown() override { gametest::CloseGameDevice(m_hWnd); }
 
   // A 32 × 32 texture of one colour, the size of a fade tile.
   static IDirect3DTexture9* Solid(D3DCOLOR color) {
-    IDirect3DTexture9* t = NULL;
-    EXPECT_EQ(g_Direct3D.m_pDevice->CreateTexture(32, 32, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t, NULL), D3D_OK);
-    D3DLOCKED_RECT lr;
-    t->LockRect(0, &lr, NULL, 0);
-    for (int y = 0; y < 32; y++) {
-      DWORD* row = (DWORD*)((BYTE*)lr.pBits + y * lr.Pitch);
-      for (int x = 0; x < 32; x++) row[x] = color;
-    }
-    t->UnlockRect(0);
-    return t;
+    return gametest::MakeTexture(32, 32, [color](int, int) { return color; });
   }
 
   // Draws one fade frame as a scene's main step does, and reads it back.
   std::vector<D3DCOLOR> Frame(void (*pfnDraw)(void)) {
-    IDirect3DDevice9* d = g_Direct3D.m_pDevice;
-    d->BeginScene();
-    d->Clear(0, NULL, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
-    g_Direct3D.m_pSprite->Begin(D3DXSPRITE_ALPHABLEND);
-    pfnDraw();
-    g_Direct3D.m_pSprite->End();
-    d->EndScene();
-    IDirect3DSurface9* pBack = NULL;
-    d->GetRenderTarget(0, &pBack);
-    std::vector<D3DCOLOR> pixels;
-    UINT w = 0, h = 0;
-    EXPECT_TRUE(platform::d3d9::GlBackendOf(d)->ReadPixels(platform::d3d9::TargetOf(pBack), &pixels, &w, &h));
-    pBack->Release();
-    EXPECT_EQ(w, 800u);
-    return pixels;
+    gametest::SpriteFrame(pfnDraw);
+    return gametest::ReadBackBuffer();
   }
   static D3DCOLOR At(const std::vector<D3DCOLOR>& p, int x, int y) { return p[(size_t)y * 800 + x] & 0xFFFFFF; }
 

@@ -364,6 +364,28 @@ TEST(FighterThink, TheArenaPullsBackAtTwentyThreeKeepingTheHeightOnlyBelowTheFir
   }
 }
 
+// Facing straight away from the centre, the centre exactly behind (the
+// start diagonal's opponent walking out): the full turn of the pull-back
+// goes about the own Y axis, so it comes back onto the wall in every band
+// and stays there, instead of being pushed out a little more each frame.
+TEST(FighterThink, FacingAwayFromTheCentreItIsPulledBackToo) {
+  for (int nHP : {1000, 300, 50}) {
+    Duel d;
+    CBattleChara& f = d.enemy;
+    f.m_nHP = nHP;
+    f.m_nNowAct = 7;  // stands: no reaction, no turn
+    f.m_nWaite = 100;
+    Place(f, 0, 0, 30);
+    for (int n = 0; n < 5; n++) {
+      f.ThinkLevel3();
+      EXPECT_NEAR(Pos(f.m_matOld).z, ARENA_RADIUS, 1e-4) << nHP << ", frame " << n;
+      EXPECT_NEAR(Pos(f.m_matOld).x, 0.0f, 1e-4) << nHP << ", frame " << n;
+      EXPECT_NEAR(Heading(f.m_matWorld), 0.0f, 1e-3) << nHP;
+      DrawFrame(f);
+    }
+  }
+}
+
 TEST(FighterThink, NeverLeavesTheArenaInALongFight) {
   Duel d;
   CBattleChara& f = d.enemy;

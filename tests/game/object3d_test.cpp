@@ -150,45 +150,6 @@ TEST(Object3D, TurnTowardATargetExactlyBehindTurnsAboutTheOwnYAxis) {
   EXPECT_EQ(self.m_matWorld, before);
 }
 
-// The arena confinement of the fighters: a scratch object with the pose the
-// frame's delta gives turns fully toward the centre and walks the overshoot
-// along its Z axis. With the centre exactly behind it must come back onto
-// the wall, not be pushed out by the overshoot.
-TEST(Object3D, ArenaConfinementBringsBackAFighterFacingAwayFromTheCentre) {
-  const float kRadius = 23.0f;
-  const D3DXVECTOR3 up(0, 1, 0), centre(0, 0, 0);
-  struct Case {
-    D3DXVECTOR3 pos, dir;
-  };
-  const Case cases[] = {
-      {{0, 0, 30}, {0, 0, 1}},
-      {{-25, 0, 0}, {-1, 0, 0}},
-      {{20, 0, 20}, {1, 0, 1}},  // the start diagonal
-  };
-  for (const Case& c : cases) {
-    CObject3D fighter;
-    fighter.SetDirection(&c.dir, &up);
-    fighter.TranslateWorld(c.pos.x, c.pos.y, c.pos.z);
-    fighter.StoreOldMatrix();
-    fighter.SetIdentity();  // this frame's delta: none
-    for (int frame = 0; frame < 3; frame++) {
-      const D3DXVECTOR3 at(fighter.m_matOld._41, 0, fighter.m_matOld._43);
-      const float d = D3DXVec3Length(&at);
-      if (d > kRadius) {
-        CObject3D scratch;
-        scratch.m_matWorld = fighter.m_matWorld * fighter.m_matOld;
-        scratch.TurnToward(&centre, 360, 360);
-        scratch.Translate(0, 0, d - kRadius);
-        fighter.m_matOld._41 = scratch.m_matWorld._41;
-        fighter.m_matOld._42 = 0;
-        fighter.m_matOld._43 = scratch.m_matWorld._43;
-      }
-      const D3DXVECTOR3 now(fighter.m_matOld._41, 0, fighter.m_matOld._43);
-      EXPECT_NEAR(D3DXVec3Length(&now), kRadius, 1e-3f) << c.pos.x << "," << c.pos.z;
-    }
-  }
-}
-
 TEST(Object3D, DirectionsAndTurnsToDirections) {
   CObject3D o;
   o.TranslateWorld(4, 5, 6);

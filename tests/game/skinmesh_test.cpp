@@ -8,12 +8,14 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <fstream>
 #include <string>
 
 #include "lib/cskinmesh.h"
 #include "platform/d3d9_test_device.h"
 #include "support/skinned_model.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
@@ -36,11 +38,8 @@ class SkinMeshTest : public d3d9test::DeviceTest {
  protected:
   void SetUp() override {
     DeviceTest::SetUp();
-    old_ = fs::current_path();
-    dir_ = fs::temp_directory_path() / ("skinmesh_test_" + std::to_string(getpid()));
-    fs::create_directories(dir_);
-    fs::current_path(dir_);
-    ASSERT_TRUE(skinned::CopyShaders(dir_));
+    dir_ = std::make_unique<ScratchDir>("skinmesh_test");
+    ASSERT_TRUE(skinned::CopyShaders(dir_->Root()));
     skinned::WriteCharacter("chara.x", skinned::ModelSpec{});
     ASSERT_EQ(device_->BeginScene(), D3D_OK);
   }
@@ -48,9 +47,7 @@ class SkinMeshTest : public d3d9test::DeviceTest {
     mesh_.ReleaseAll();
     platform::d3d9::SetCapsHookForTest(nullptr);
     device_->EndScene();
-    fs::current_path(old_);
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
+    dir_.reset();
     DeviceTest::TearDown();
   }
 
@@ -70,7 +67,7 @@ class SkinMeshTest : public d3d9test::DeviceTest {
   }
 
   CSkinMesh mesh_;
-  fs::path old_, dir_;
+  std::unique_ptr<ScratchDir> dir_;
 };
 
 TEST_F(SkinMeshTest, LoadsTheTreeControllerEffectAndShadersAndReloadsWithoutLeaking) {
@@ -361,11 +358,6 @@ TEST_F(SkinMeshTest, MethodChangesConvertAgainAndABadMethodLeavesNothingToDraw) 
 // Two skinned meshes in one frame, a bone that names no frame, a frame
 // without a name, two frames of one name.
 const char kTwoSkins[] =
-    "xof 0303txt 0032\n"
-    "template XSkinMeshHeader { <3cf169ce-ff7c-44ab-93c0-f78f62d172e2> WORD nMaxSkinWeightsPerVertex;"
-    " WORD nMaxSkinWeightsPerFace; WORD nBones; }\n"
-    "template SkinWeights { <6f0d123b-bad2-4167-a0d0-80224f25fabb> STRING transformNodeName; DWORD nWeights;"
-    " array DWORD vertexIndices[nWeights]; array FLOAT weights[nWeights]; Matrix4x4 matrixOffset; }\n"
     "Frame A {\n"
     "  FrameTransformMatrix { 1,0,0,0, 0,1,0,0, 0,0,1,0, 1,2,3,1;; }\n"
     "  Frame { Frame B { FrameTransformMatrix { 1,0,0,0, 0,1,0,0, 0,0,1,0, 0,5,0,1;; } } }\n"
@@ -384,7 +376,7 @@ const char kTwoSkins[] =
 std::string TwoSkins(const char* secondBone) {
   char text[sizeof kTwoSkins + 64];
   std::snprintf(text, sizeof text, kTwoSkins, secondBone);
-  return text;
+  return skinned::kHeader + std::string(text);
 }
 
 TEST_F(SkinMeshTest, EveryContainerOfAFrameGetsItsBonePointersAndDraws) {
@@ -421,6 +413,31 @@ TEST_F(SkinMeshTest, ABoneWithoutAFrameFailsTheLoadAndOnlyItsContainerStaysUndra
   D3DXMATRIX m;
   D3DXMatrixIdentity(&m);
   mesh_.Draw(device_);
+}
+
+// Damaged characters: a weight naming a vertex past the mesh, weights out
+// of range, no frames at all. Each loads or fails without a crash or a leak.
+TEST_F(SkinMeshTest, DamagedCharactersLoadOrFailCleanly) {
+  std::string past = TwoSkins("B");
+  past.replace(past.find("2; 0, 1; 1.0, 1.0;"), 18, "2; 0, 9; 1.0, 1.0;");
+  std::string weights = TwoSkins("B");
+  weights.replace(weights.find("2; 0, 1; 1.0, 1.0;"), 18, "2; 0, 1; -4.0, 90;");
+  const std::string empty = std::string(skinned::kHeader) + "Mesh M { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;; }\n";
+  const std::string* texts[] = {&past, &weights, &empty};
+  for (const std::string* text : texts) {
+    Write("bad.x", *text);
+    mesh_.ReleaseAll();
+    for (int method : {SKIN_NONINDEXED, SKIN_SOFTWARE, SKIN_INDEXED_HLSL}) {
+      mesh_.SetSkinningMethod(method);
+      Load("bad.x");
+      RenderNow();
+      mesh_.Draw(device_);
+    }
+  }
+  Write("bad.x", "xof 0303txt 0032\nFrame A { Mesh M { 3; 0;0;0;, 1;0;");
+  mesh_.ReleaseAll();
+  EXPECT_EQ(Load("bad.x"), 0);
+  EXPECT_EQ(mesh_.m_pFrameRoot, nullptr);
 }
 
 TEST_F(SkinMeshTest, MissingShaderFilesFailTheLoadAndOnlyTheirMethodsDrawNothing) {

@@ -3,29 +3,24 @@
 // skinning (fixed-function blending, indexed blending, the assembled vertex
 // shaders and the effect's built-in technique all agree).
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
-#include <filesystem>
+#include <memory>
 
 #include "lib/canimmodel.h"
 #include "platform/gl_test_device.h"
 #include "support/skinned_model.h"
+#include "support/scratch_dir.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 class SkinnedPixels : public gltest::GlDeviceTest {
  protected:
   void SetUp() override {
     GlDeviceTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    old_ = fs::current_path();
-    dir_ = fs::temp_directory_path() / ("skinned_pixels_" + std::to_string(getpid()));
-    fs::create_directories(dir_);
-    fs::current_path(dir_);
-    ASSERT_TRUE(skinned::CopyShaders(dir_));
+    dir_ = std::make_unique<ScratchDir>("skinned_pixels");
+    ASSERT_TRUE(skinned::CopyShaders(dir_->Root()));
     skinned::ModelSpec spec;
     spec.rings = 9;
     spec.sides = 16;
@@ -54,12 +49,10 @@ class SkinnedPixels : public gltest::GlDeviceTest {
     D3DXMatrixIdentity(&model_.m_matWorld);
   }
   void TearDown() override {
-    if (!dir_.empty()) {
+    if (dir_) {
       model_.ReleaseController();
       mesh_.ReleaseAll();
-      fs::current_path(old_);
-      std::error_code ec;
-      fs::remove_all(dir_, ec);
+      dir_.reset();
     }
     GlDeviceTest::TearDown();
   }
@@ -93,7 +86,7 @@ class SkinnedPixels : public gltest::GlDeviceTest {
   CAnimModel model_;
   D3DXVECTOR3 light_;
   D3DXMATRIX view_, proj_;
-  fs::path old_, dir_;
+  std::unique_ptr<ScratchDir> dir_;
 };
 
 TEST_F(SkinnedPixels, EveryMethodDrawsTheProcessorsPicture) {

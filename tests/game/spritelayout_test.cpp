@@ -8,15 +8,11 @@
 
 #include <vector>
 
-#include "app/cd3dbase.h"
 #include "app/cgamestate.h"
-#include "app/winmain.h"
 #include "chara/cbattlechara.h"
-#include "common/switches.h"
-#include "d3d9/device_internal.h"
+#include "game_device.h"
 #include "game_reset.h"
 #include "joystick/ckeyboard.h"
-#include "lib/cdirect3d.h"
 #include "scene/cspritelayout.h"
 #include "scene/spriteprocs.h"
 
@@ -25,12 +21,7 @@ namespace {
 class SpriteLayoutTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    platform::Switches s;
-    s.device = platform::DeviceKind::Null;
-    platform::SetSwitchesForTest(s);
-    s_hWnd = g_App.CreateAppWindow(800, 600, 1, NULL, WndProc, g_WindowCaption);
-    ASSERT_TRUE(g_Direct3D.Init(s_hWnd, 800, 600, D3DFMT_X8R8G8B8, FALSE));
-    g_App.AllocTextureTables();
+    ASSERT_TRUE(gametest::OpenGameDevice(platform::DeviceKind::Null, &s_hWnd));
     IDirect3DTexture9** tables[] = {g_App.m_ppTexture, g_App.m_ppSystemTexture, g_App.m_ppBattleTexture};
     for (IDirect3DTexture9** t : tables) {
       for (int nSlot : {0, 1, 2, 3, 9, 10}) {
@@ -48,12 +39,7 @@ class SpriteLayoutTest : public ::testing::Test {
     g_App.m_ppBattleTexture[0]->Release();
     g_App.m_ppBattleTexture[0] = NULL;
   }
-  static void TearDownTestSuite() {
-    g_Direct3D.Release();
-    QuitGame();
-    DestroyWindow(s_hWnd);
-    platform::SetSwitchesForTest(platform::Switches());
-  }
+  static void TearDownTestSuite() { gametest::CloseGameDevice(s_hWnd); }
   void SetUp() override {
     ResetGameState();
     memset(g_Keyboard.m_byKey, 0, sizeof g_Keyboard.m_byKey);
@@ -75,7 +61,8 @@ class SpriteLayoutTest : public ::testing::Test {
   }
   std::vector<CSpriteNode*> Nodes() {
     std::vector<CSpriteNode*> v;
-    for (CSpriteNode* p = list_.m_pHead->m_pNext; p->m_uKey != OBJLIST_TAIL_KEY; p = p->m_pNext) v.push_back(p);
+    for (CSpriteNode* p = list_.m_pHead->m_pNext; p->m_uKey != OBJLIST_TAIL_KEY; p = p->m_pNext)
+      v.push_back(p);
     return v;
   }
   // One frame of keys (this frame's; last frame's is the previous call's)
@@ -491,13 +478,11 @@ class SpriteLayoutDraw : public SpriteLayoutTest {
   std::vector<Quad> Draw() {
     platform::d3d9::NullLog* log = platform::d3d9::NullLogOf(g_Direct3D.m_pDevice);
     log->Clear();
-    g_Direct3D.m_pDevice->BeginScene();
-    g_Direct3D.m_pSprite->Begin(D3DXSPRITE_ALPHABLEND);
-    layout_.Draw(&list_);
-    // The sprite's End puts back the states of its Begin.
-    g_Direct3D.m_pDevice->GetRenderState(D3DRS_DESTBLEND, &m_dwBlendAfter);
-    g_Direct3D.m_pSprite->End();
-    g_Direct3D.m_pDevice->EndScene();
+    gametest::SpriteFrame([this] {
+      layout_.Draw(&list_);
+      // The sprite's End puts back the states of its Begin.
+      g_Direct3D.m_pDevice->GetRenderState(D3DRS_DESTBLEND, &m_dwBlendAfter);
+    });
     std::vector<Quad> quads;
     for (const auto& d : log->draws) {
       for (UINT i = 0; i + 3 < d.vertexCount; i += 4) {
@@ -544,8 +529,8 @@ TEST_F(SpriteLayoutDraw, MenuDrawsEveryNodeInListOrder) {
   Frames(60);
   const std::vector<Quad> q = Draw();
   ASSERT_EQ(q.size(), 10u);
-  ExpectQuad(q[0], 0, 0, 192, 32);     // the header strip, at the corner
-  ExpectQuad(q[1], 10, 0, 210, 600);   // left band: a 512 texture scaled 200 x 600
+  ExpectQuad(q[0], 0, 0, 192, 32);    // the header strip, at the corner
+  ExpectQuad(q[1], 10, 0, 210, 600);  // left band: a 512 texture scaled 200 x 600
   EXPECT_EQ(q[1].color >> 24, 90u);
   EXPECT_NEAR(q[4].left + q[4].right, 210.0f, 1e-3);  // cursor on item 2
   EXPECT_NEAR(q[4].top + q[4].bottom, 500.0f, 1e-3);

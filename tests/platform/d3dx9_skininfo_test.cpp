@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -322,6 +323,76 @@ TEST_F(SkinInfoTest, IndexedBlendedMeshSplitsGroupsToThePalette) {
                                                nullptr, nullptr, nullptr, &mesh),
             D3DERR_INVALIDCALL);
   EXPECT_EQ(mesh, nullptr);
+}
+
+// Faces whose vertices name more than four bones: each vertex loses its
+// weakest influences once, so every group's copy of it blends alike and the
+// faces meet without cracks.
+TEST_F(SkinInfoTest, CopiesOfAVertexInDifferentGroupsBlendAlike) {
+  const DWORD nv = box_->GetNumVertices();
+  ASSERT_EQ(D3DXCreateSkinInfoFVF(nv, box_->GetFVF(), 8, &skin_), D3D_OK);
+  std::vector<DWORD> vs[8];
+  std::vector<float> ws[8];
+  for (DWORD v = 0; v < nv; ++v) {
+    // Three bones a vertex, shifting with it: a face spans up to nine.
+    for (DWORD k = 0; k < 3; ++k) {
+      vs[(v + k * 3) % 8].push_back(v);
+      ws[(v + k * 3) % 8].push_back(0.5f - 0.15f * static_cast<float>(k) + 0.01f * static_cast<float>(v % 3));
+    }
+  }
+  D3DXMATRIX bones[8];
+  for (DWORD b = 0; b < 8; ++b) {
+    ASSERT_EQ(skin_->SetBoneInfluence(b, static_cast<DWORD>(vs[b].size()), vs[b].data(), ws[b].data()), D3D_OK);
+    D3DXMatrixRotationZ(&bones[b], 0.2f * static_cast<float>(b));
+    bones[b]._41 = static_cast<float>(b);
+  }
+  ID3DXMesh* mesh = nullptr;
+  ID3DXBuffer *combos = nullptr, *remap = nullptr;
+  DWORD influences = 0, groups = 0;
+  ASSERT_EQ(skin_->ConvertToBlendedMesh(box_, kOptions, nullptr, nullptr, nullptr, &remap, &influences, &groups,
+                                        &combos, &mesh),
+            D3D_OK);
+  ASSERT_LE(influences, 4u);
+  const auto* combo = static_cast<const D3DXBONECOMBINATION*>(combos->GetBufferPointer());
+  const DWORD* oldOf = static_cast<const DWORD*>(remap->GetBufferPointer());
+  const DWORD stride = mesh->GetNumBytesPerVertex();
+  BYTE* data = nullptr;
+  ASSERT_EQ(mesh->LockVertexBuffer(D3DLOCK_READONLY, reinterpret_cast<void**>(&data)), D3D_OK);
+  std::vector<std::vector<D3DXVECTOR3>> copies(nv);
+  for (DWORD g = 0; g < groups; ++g) {
+    for (DWORD v = combo[g].VertexStart; v < combo[g].VertexStart + combo[g].VertexCount; ++v) {
+      const BYTE* at = data + v * stride;
+      D3DXVECTOR3 p;
+      std::memcpy(&p, at, 12);
+      float w[4] = {0, 0, 0, 0};
+      std::memcpy(w, at + 12, 4 * (influences - 1));
+      float sum = 0;
+      for (DWORD k = 0; k + 1 < influences; ++k) sum += w[k];
+      w[influences - 1] = 1.0f - sum;
+      D3DXVECTOR3 blended(0, 0, 0);
+      for (DWORD k = 0; k < influences; ++k) {
+        if (std::fabs(w[k]) < 1e-6f) continue;
+        ASSERT_NE(combo[g].BoneId[k], UINT_MAX);
+        D3DXVECTOR3 t;
+        D3DXVec3TransformCoord(&t, &p, &bones[combo[g].BoneId[k]]);
+        blended += t * w[k];
+      }
+      copies[oldOf[v]].push_back(blended);
+    }
+  }
+  mesh->UnlockVertexBuffer();
+  std::size_t shared = 0;
+  for (const auto& list : copies) {
+    shared += list.size() > 1;
+    for (const D3DXVECTOR3& c : list) {
+      EXPECT_NEAR(c.x, list[0].x, 1e-5f);
+      EXPECT_NEAR(c.y, list[0].y, 1e-5f);
+    }
+  }
+  EXPECT_GT(shared, 0u);  // some vertices do sit in several groups
+  mesh->Release();
+  combos->Release();
+  remap->Release();
 }
 
 }  // namespace

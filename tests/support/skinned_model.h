@@ -28,15 +28,19 @@ struct ModelSpec {
   bool animation = true;
 };
 
+// The start of a text ".x" file that declares the skin templates.
+inline constexpr const char kHeader[] =
+    "xof 0303txt 0032\n"
+    "template XSkinMeshHeader { <3cf169ce-ff7c-44ab-93c0-f78f62d172e2> WORD nMaxSkinWeightsPerVertex;"
+    " WORD nMaxSkinWeightsPerFace; WORD nBones; }\n"
+    "template SkinWeights { <6f0d123b-bad2-4167-a0d0-80224f25fabb> STRING transformNodeName; DWORD nWeights;"
+    " array DWORD vertexIndices[nWeights]; array FLOAT weights[nWeights]; Matrix4x4 matrixOffset; }\n";
+
 inline std::string MakeCharacter(const ModelSpec& m) {
   std::ostringstream x;
   x.setf(std::ios::fixed);
   x.precision(6);
-  x << "xof 0303txt 0032\n"
-       "template XSkinMeshHeader { <3cf169ce-ff7c-44ab-93c0-f78f62d172e2> WORD nMaxSkinWeightsPerVertex;"
-       " WORD nMaxSkinWeightsPerFace; WORD nBones; }\n"
-       "template SkinWeights { <6f0d123b-bad2-4167-a0d0-80224f25fabb> STRING transformNodeName; DWORD nWeights;"
-       " array DWORD vertexIndices[nWeights]; array FLOAT weights[nWeights]; Matrix4x4 matrixOffset; }\n";
+  x << kHeader;
   const float seg = m.height / static_cast<float>(m.bones);
   // The bone chain: each bone one segment above its parent.
   x << "Frame Root {\n FrameTransformMatrix { 1,0,0,0, 0,1,0,0, 0,0,1,0, 0,0,0,1;; }\n";

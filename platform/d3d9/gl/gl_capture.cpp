@@ -16,7 +16,7 @@
 namespace platform::d3d9::gl {
 
 std::string ShotPath(const std::string& directory, std::uint32_t frame) {
-  std::string dir = directory.empty() ? std::string(".") : ResolvePath(directory.c_str());
+  std::string dir = directory.empty() ? std::string(".") : ResolvePath(directory.c_str(), false);
   if (dir.empty()) dir = directory;
   return (std::filesystem::path(dir) / ("frame_" + std::to_string(frame) + ".png")).string();
 }

@@ -1,0 +1,131 @@
+#include "app/digest.h"
+
+#include <statedigest.h>
+#include <stdio.h>
+
+#include "app/cfade.h"
+#include "app/cgamestate.h"
+#include "chara/cbattlechara.h"
+#include "chara/cfightermanager.h"
+#include "objects/cparticle.h"
+#include "scene/battle.h"
+#include "scene/cavgtext.h"
+#include "scene/setting.h"
+#include "scene/testscene.h"
+#include "scene/title.h"
+#include "shot/cbullet.h"
+#include "shot/cbulletmanager.h"
+
+namespace {
+
+// FNV-1a over the bytes of values. Only values go in, never addresses,
+// which differ from run to run.
+class CDigest {
+ public:
+  template <class T>
+  CDigest& Add(const T& value) {
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(&value);
+    for (size_t i = 0; i < sizeof value; i++) {
+      m_uHash ^= p[i];
+      m_uHash *= 0x100000001B3ull;
+    }
+    return *this;
+  }
+  unsigned long long Get() const { return m_uHash; }
+
+ private:
+  unsigned long long m_uHash = 0xCBF29CE484222325ull;
+};
+
+const char* StepName(SceneProc pfn) {
+  static const struct {
+    SceneProc pfn;
+    const char* name;
+  } steps[] = {
+      {TitleLoad, "TitleLoad"},     {TitleInit, "TitleInit"},     {TitleInitMenu, "TitleInitMenu"},
+      {TitleMain, "TitleMain"},     {TitleExit, "TitleExit"},     {SettingLoad, "SettingLoad"},
+      {SettingInit, "SettingInit"}, {SettingMain, "SettingMain"}, {SettingExit, "SettingExit"},
+      {BattleLoad, "BattleLoad"},   {BattleInit, "BattleInit"},   {BattleMain, "BattleMain"},
+      {BattleExit, "BattleExit"},   {TestLoad, "TestLoad"},       {TestInit, "TestInit"},
+      {TestMain, "TestMain"},       {SceneExit, "SceneExit"},     {QuitGame, "QuitGame"},
+  };
+  for (const auto& s : steps) {
+    if (s.pfn == pfn) return s.name;
+  }
+  return "?";
+}
+
+void AddObject(CDigest& d, CObject3D& o) { d.Add(o.m_matWorld).Add(o.m_matOld); }
+
+void AddQuad(CDigest& d, CQuad& q) {
+  AddObject(d, q);
+  d.Add(q.m_fU0).Add(q.m_fU1).Add(q.m_fUSpeed).Add(q.m_fV0).Add(q.m_fV1).Add(q.m_fVSpeed);
+  d.Add(q.m_Vertex).Add(q.m_nCols).Add(q.m_nRows).Add(q.m_pTexture != nullptr);
+}
+
+void AddParticle(CDigest& d, CParticle& p) {
+  AddQuad(d, p);
+  d.Add(p.m_uKey).Add(p.m_fAngle).Add(p.m_nCount).Add(p.m_fSize).Add(p.m_nBlend).Add(p.m_vMove);
+  d.Add(p.m_nGroup).Add(p.m_nLife).Add(p.m_bBillboard).Add(p.m_bNoZ);
+}
+
+void AddBullet(CDigest& d, CBullet& b) {
+  AddQuad(d, b);
+  d.Add(b.m_uKey).Add(b.m_nCount).Add(b.m_nLife).Add(b.m_fSize).Add(b.m_vSpeed).Add(b.m_vAccel);
+  d.Add(b.m_nTeam).Add(b.m_nStep).Add(b.m_nBlend).Add(b.m_bHitCheck).Add(b.m_nDamage);
+}
+
+// A character: where it stands, its hit points, action, animation and
+// the counters its behaviour runs on.
+void AddFighter(CDigest& d, CBattleChara& c) {
+  AddObject(d, c);
+  d.Add(c.m_uKey).Add(c.m_nHP).Add(c.m_nNowAct).Add(c.m_nPrevAct).Add(c.m_nWaite).Add(c.m_nTurn);
+  d.Add(c.m_nAnima).Add(c.m_fAnimeSpeed).Add(c.m_nAnimeCnt).Add(c.m_nActionWait).Add(c.m_nAnimation);
+  d.Add(c.m_dwCurTrack).Add(c.m_bActive).Add(c.m_bHitEnable).Add(c.m_nHitWait).Add(c.m_nDamCnt);
+  d.Add(c.m_fSpeedRight).Add(c.m_fSpeedUp).Add(c.m_fSpeedDown).Add(c.m_fSpeedLeft).Add(c.m_nPhase);
+  d.Add(c.m_nCount).Add(c.m_bMeleeHit).Add(c.m_nTeam).Add(c.m_nControlCnt).Add(c.m_fDashFactor);
+  d.Add(c.m_nAttckFalg).Add(c.m_matHand).Add(c.m_matHit);
+}
+
+// " name=count/hash" for a list, walked as the game walks it.
+template <class List, class AddElement>
+void AddList(std::string* line, const char* name, List& list, AddElement add) {
+  CDigest d;
+  int n = 0;
+  if (list.m_pHead) {
+    for (auto* p = list.m_pHead->m_pNext; p && p->m_uKey != OBJLIST_TAIL_KEY; p = p->m_pNext, n++) add(d, *p);
+  }
+  char text[96];
+  snprintf(text, sizeof text, " %s=%d/%016llx", name, n, d.Get());
+  *line += text;
+}
+
+}  // namespace
+
+std::string DigestLine(SceneProc pfnRan) {
+  CGameState& s = g_GameState;
+  CDigest state;
+  state.Add(s.m_nMode).Add(s.m_nBackMode).Add(s.m_nBattleFrame).Add(s.m_nChoice).Add(s.m_nLevel);
+  state.Add(s.m_nTitleMode).Add(s.m_nOldTitleMode).Add(s.m_nCharaCount).Add(s.m_nEnemyCount);
+  state.Add(s.m_matView).Add(s.m_matProj).Add(s.m_nMyType).Add(s.m_nShotMode);
+  for (CStageObject& o : s.m_StageObj) AddObject(state, o);
+  for (CObject3D& o : s.m_HitObj) AddObject(state, o);
+  AddParticle(state, s.m_Emitter);
+  state.Add(g_App.m_nFrame).Add(g_App.m_vEye).Add(g_App.m_vAt).Add(g_App.m_matBillboard);
+  state.Add(g_AvgText.m_nNowCnt).Add(g_AvgText.m_nAvpMove).Add(g_AvgText.m_nAlpha);
+  state.Add(g_AvgText.m_fLeftX).Add(g_AvgText.m_fRightX);
+
+  char head[192];
+  snprintf(head, sizeof head, "%s mode=%d fade=%d/%.3f rand=%08x state=%016llx", StepName(pfnRan), s.m_nMode,
+           g_App.m_nFadeState, g_Fade.m_fAlpha, (unsigned)StateDigestRandState(), state.Get());
+  std::string line = head;
+  AddList(&line, "fighters", g_FighterList, AddFighter);
+  AddList(&line, "demo", g_SettingFighterList, AddFighter);
+  AddList(&line, "particles", g_ParticleList, AddParticle);
+  AddList(&line, "bullets", g_BulletList, AddBullet);
+  return line;
+}
+
+void WriteFrameDigest(SceneProc pfnRan) {
+  if (StateDigestEnabled()) StateDigestLine(DigestLine(pfnRan).c_str());
+}

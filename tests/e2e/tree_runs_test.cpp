@@ -1,0 +1,262 @@
+// The real program run on the data tree the build makes, as a player would
+// run it, driven by key scripts on the simulated clock: every scene opens
+// every file it asks for, two runs of one script write the same state
+// digest, the OpenGL device shows the tree's images, and a tree with a
+// damaged file of each format still plays through.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#pragma GCC diagnostic ignored "-Wimplicit-fallthrough"
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb_image.h>
+#pragma GCC diagnostic pop
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteFile(const fs::path& p, const std::string& bytes) {
+  std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// A scratch directory of its own for each test, removed afterwards.
+class Scratch {
+ public:
+  Scratch() {
+    char tmpl[] = "/tmp/wingfall_e2e.XXXXXX";
+    path_ = mkdtemp(tmpl) ? tmpl : "";
+  }
+  ~Scratch() {
+    std::error_code ec;
+    if (!path_.empty()) fs::remove_all(path_, ec);
+  }
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+struct GameRun {
+  int exitCode = -1;
+  std::vector<std::string> digest;  // the lines of the digest file
+};
+
+// Starts the game in `dir` with the switches given (besides those every run
+// has) and waits for it; the start question is answered with "window".
+GameRun RunGame(const fs::path& dir, const std::map<std::string, std::string>& switches,
+                const fs::path& scratch) {
+  const fs::path digest = scratch / "digest.txt";
+  std::map<std::string, std::string> env = {
+      {"WINGFALL_ANSWER", "window"},    {"WINGFALL_DEVICE", "null"}, {"WINGFALL_SIM_CLOCK", "100000"},
+      {"WINGFALL_END_FRAME", "3000"},   {"WINGFALL_AUDIO", "none"},  {"WINGFALL_DIGEST", digest.string()},
+      {"SDL_VIDEODRIVER", "offscreen"}, {"SDL_AUDIODRIVER", "dummy"}};
+  for (const auto& [k, v] : switches) env[k] = v;
+  std::vector<std::string> strings;
+  for (char** e = environ; *e; ++e) {
+    const std::string s = *e;
+    if (!env.count(s.substr(0, s.find('=')))) strings.push_back(s);
+  }
+  for (const auto& [k, v] : env) strings.push_back(k + "=" + v);
+  std::vector<char*> envp;
+  for (std::string& s : strings) envp.push_back(s.data());
+  envp.push_back(nullptr);
+
+  const std::string log = (scratch / "stderr.txt").string();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    // The start question's text goes to standard error; keep it out of the
+    // test's output.
+    if (!freopen(log.c_str(), "w", stderr) || chdir(dir.c_str()) != 0) _exit(126);
+    char* argv[] = {const_cast<char*>(WINGFALL_EXE), nullptr};
+    execve(WINGFALL_EXE, argv, envp.data());
+    _exit(127);
+  }
+  GameRun r;
+  int status = 0;
+  if (pid > 0 && waitpid(pid, &status, 0) == pid)
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  std::istringstream lines(ReadFile(digest));
+  for (std::string line; std::getline(lines, line);) r.digest.push_back(line);
+  if (r.exitCode != 0) ADD_FAILURE() << "the game ended with " << r.exitCode << ":\n" << ReadFile(log);
+  return r;
+}
+
+std::map<std::string, std::string> Keys(const char* script) {
+  return {{"WINGFALL_KEYS", std::string(E2E_DIR) + "/" + script}};
+}
+
+// The steps a run went through, each once in the order first seen.
+std::vector<std::string> Steps(const GameRun& r) {
+  std::vector<std::string> steps;
+  for (const std::string& line : r.digest) {
+    std::istringstream in(line);
+    std::string frame, step;
+    in >> frame >> step;
+    if (step != "missing" && (steps.empty() || steps.back() != step)) steps.push_back(step);
+  }
+  return steps;
+}
+
+bool Contains(const std::vector<std::string>& v, const std::string& s) {
+  for (const std::string& x : v) {
+    if (x == s) return true;
+  }
+  return false;
+}
+
+// The scene script quits from the menu: its last frame decided to leave.
+bool QuitFromTheMenu(const GameRun& r) {
+  return !r.digest.empty() && r.digest.back().find(" TitleMain mode=13 ") != std::string::npos;
+}
+
+TEST(TreeRuns, EveryScenePlaysAndFindsEveryFileItAsksFor) {
+  Scratch scratch;
+  const GameRun r = RunGame(DATA_TREE_DIR, Keys("scenes.keys"), scratch.path());
+  EXPECT_EQ(r.exitCode, 0);
+  const std::vector<std::string> steps = Steps(r);
+  for (const char* step :
+       {"TitleInit", "TitleMain", "SettingMain", "BattleMain", "BattleExit", "TitleInitMenu", "TestMain"}) {
+    EXPECT_TRUE(Contains(steps, step)) << step;
+  }
+  EXPECT_TRUE(QuitFromTheMenu(r));
+  for (const std::string& line : r.digest) EXPECT_EQ(line.find(" missing "), std::string::npos) << line;
+}
+
+TEST(TreeRuns, ASecondRunOfTheSameKeysWritesTheSameDigest) {
+  Scratch a, b, c;
+  const GameRun first = RunGame(DATA_TREE_DIR, Keys("scenes.keys"), a.path());
+  const GameRun second = RunGame(DATA_TREE_DIR, Keys("scenes.keys"), b.path());
+  ASSERT_GT(first.digest.size(), 1000u);
+  EXPECT_EQ(first.digest, second.digest);
+
+  // Choosing character type 0 instead of 1 is seen from that frame on.
+  std::string keys = ReadFile(std::string(E2E_DIR) + "/scenes.keys");
+  const std::size_t at = keys.find("380 down RIGHT\n381 up RIGHT\n");
+  ASSERT_NE(at, std::string::npos);
+  keys.erase(at, std::strlen("380 down RIGHT\n381 up RIGHT\n"));
+  WriteFile(c.path() / "changed.keys", keys);
+  const GameRun changed =
+      RunGame(DATA_TREE_DIR, {{"WINGFALL_KEYS", (c.path() / "changed.keys").string()}}, c.path());
+  ASSERT_EQ(changed.digest.size(), first.digest.size());
+  std::size_t firstDifference = 0;
+  while (firstDifference < first.digest.size() &&
+         first.digest[firstDifference] == changed.digest[firstDifference]) {
+    ++firstDifference;
+  }
+  ASSERT_LT(firstDifference, first.digest.size());
+  EXPECT_EQ(first.digest[firstDifference].substr(0, 4), "380 ");
+}
+
+TEST(TreeRuns, TheOpenGlDeviceShowsTheTreesImages) {
+  Scratch scratch;
+  // Frames of the tile fades: the menu's, the setting screen's, the battle's.
+  const std::vector<int> frames = {200, 215, 230, 325, 340, 545};
+  std::string list;
+  for (int f : frames) list += (list.empty() ? "" : ",") + std::to_string(f);
+  std::map<std::string, std::string> sw = Keys("scenes.keys");
+  sw["WINGFALL_DEVICE"] = "gl";
+  sw["WINGFALL_SHOT"] = scratch.path().string() + ":" + list;
+  const GameRun r = RunGame(DATA_TREE_DIR, sw, scratch.path());
+  EXPECT_EQ(r.exitCode, 0);
+  for (int f : frames) {
+    SCOPED_TRACE(f);
+    int w = 0, h = 0, n = 0;
+    const std::string png = (scratch.path() / ("frame_" + std::to_string(f) + ".png")).string();
+    unsigned char* px = stbi_load(png.c_str(), &w, &h, &n, 3);
+    ASSERT_NE(px, nullptr) << png;
+    EXPECT_EQ(w, 800);
+    EXPECT_EQ(h, 600);
+    // Not blank: the tiles show in the fade's colour over the black frame.
+    int lit = 0, brightest = 0;
+    for (int i = 0; i < w * h; ++i) {
+      const int v = std::max({px[3 * i], px[3 * i + 1], px[3 * i + 2]});
+      brightest = std::max(brightest, v);
+      if (v > 12) ++lit;
+    }
+    stbi_image_free(px);
+    EXPECT_GT(lit, w * h / 10);
+    EXPECT_GT(brightest, 24);
+  }
+}
+
+// One file of each format, with what the game does about it when it is
+// missing, cut short or replaced by noise: it plays on.
+struct Damage {
+  const char* file;
+  enum Kind { kMissing, kHalf, kNoise } kind;
+};
+
+const char* const kKindNames[] = {"Missing", "Half", "Noise"};
+
+void PrintTo(const Damage& d, std::ostream* os) { *os << d.file << " " << kKindNames[d.kind]; }
+
+class DamagedTree : public ::testing::TestWithParam<Damage> {};
+
+TEST_P(DamagedTree, ThePlayGoesOnToTheEnd) {
+  const Damage d = GetParam();
+  const fs::path original = fs::path(DATA_TREE_DIR) / d.file;
+  if (!fs::exists(original)) GTEST_SKIP() << d.file << " is not in the tree yet";
+  Scratch scratch;
+  const fs::path tree = scratch.path() / "tree";
+  fs::copy(DATA_TREE_DIR, tree, fs::copy_options::recursive);
+  const fs::path target = tree / d.file;
+  const std::string bytes = ReadFile(target);
+  if (d.kind == Damage::kMissing) {
+    fs::remove(target);
+  } else if (d.kind == Damage::kHalf) {
+    WriteFile(target, bytes.substr(0, bytes.size() / 2));
+  } else {
+    std::mt19937 noise(static_cast<unsigned>(bytes.size()));
+    std::string random(bytes.size(), '\0');
+    for (char& c : random) c = static_cast<char>(noise() & 0xFF);
+    WriteFile(target, random);
+  }
+  const GameRun r = RunGame(tree, Keys("scenes.keys"), scratch.path());
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_TRUE(QuitFromTheMenu(r));
+}
+
+std::vector<Damage> Damages() {
+  std::vector<Damage> out;
+  for (const char* f : {"system/SE/Decide.wav", "system/BGM/se-048.ogg",
+                        "system/img/ollwindow/ollwindow_002.png", "system/img/Chara/Chara_01.bmp", "Chara2.x",
+                        "system/x/Ring.x", "system/Text/Avg_11.txt", "Skinned.fx", "skinmesh2.vsh"}) {
+    for (Damage::Kind k : {Damage::kMissing, Damage::kHalf, Damage::kNoise}) out.push_back({f, k});
+  }
+  return out;
+}
+
+std::string DamageName(const ::testing::TestParamInfo<Damage>& info) {
+  std::string name = info.param.file;
+  for (char& c : name) {
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  }
+  return name + "_" + kKindNames[info.param.kind];
+}
+
+INSTANTIATE_TEST_SUITE_P(Tree, DamagedTree, ::testing::ValuesIn(Damages()), DamageName);
+
+}  // namespace

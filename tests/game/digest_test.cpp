@@ -1,0 +1,48 @@
+// The frame's state digest: the step that ran and the mode in plain words,
+// the same line for the same state, and a change wherever the state or an
+// object list changes.
+#include <gtest/gtest.h>
+
+#include <statedigest.h>
+#include <stdlib.h>
+
+#include <string>
+
+#include "app/digest.h"
+#include "app/cgamestate.h"
+#include "objects/cparticle.h"
+#include "scene/title.h"
+
+namespace {
+
+TEST(Digest, TheLineNamesTheStepAndFollowsTheState) {
+  g_ParticleList.Init();
+  const std::string before = DigestLine(TitleMain);
+  EXPECT_EQ(before.rfind("TitleMain mode=", 0), 0u) << before;
+  EXPECT_NE(before.find(" particles=0/"), std::string::npos) << before;
+  EXPECT_EQ(DigestLine(TitleMain), before);  // reading changes nothing
+  EXPECT_NE(DigestLine(TitleInit), before);
+
+  // A particle appears, then moves: each shows in the particles' section.
+  CParticle* p = g_ParticleList.CreateBeforeEqual(1);
+  ASSERT_NE(p, nullptr);
+  const std::string one = DigestLine(TitleMain);
+  EXPECT_NE(one.find(" particles=1/"), std::string::npos) << one;
+  p->m_matWorld._41 += 0.5f;
+  EXPECT_NE(DigestLine(TitleMain), one);
+  g_ParticleList.Delete(p);
+  EXPECT_EQ(DigestLine(TitleMain), before);
+
+  // The mode and the generator state are parts of the line.
+  const int mode = g_GameState.GetMode();
+  g_GameState.SetMode(MODE_BATTLE);
+  EXPECT_NE(DigestLine(TitleMain).find(" mode=15 "), std::string::npos);
+  g_GameState.SetMode(mode);
+  const DWORD seed = StateDigestRandState();
+  rand();
+  EXPECT_NE(DigestLine(TitleMain), before);
+  srand(seed);
+  EXPECT_EQ(DigestLine(TitleMain), before);
+}
+
+}  // namespace
