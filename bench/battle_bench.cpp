@@ -88,6 +88,7 @@ struct Fight {
     g_Direct3D.SetDefaultStates();
     g_App.AllocTextureTables();
 
+    g_GameState.m_Emitter.m_pOwner = &g_GameState;  // as the title's load step leaves it
     g_App.m_pfnScene = BattleLoad;
     for (int i = 0; i < 2; i++) Step(false);
     if (g_App.m_pfnScene != BattleMain || !g_GameState.m_pPlayer || !g_GameState.m_pPlayer->m_pSkinMesh) return;

@@ -76,6 +76,7 @@ class BattleTest : public ::testing::Test {
     g_App.m_nFadeState = 0;
     ResetGameState();
     ResetBattleGlobals();
+    g_GameState.m_Emitter.m_pOwner = &g_GameState;  // as the title's load step leaves it
   }
   // Ends a battle still running, so that the next test starts clean.
   void Finish() {

@@ -17,7 +17,7 @@
 #include "scene/setting.h"
 #include "scene/title.h"
 #include "shot/cbulletmanager.h"
-#include "shot/claser.h"
+#include "shot/clasermanager.h"
 
 namespace {
 
