@@ -1,10 +1,11 @@
 // A scripted fight on the null device: the battle frame (BattleMain: camera,
 // battle logic, the draw pass with its melee test, the copy, the 2-D layer
 // and the mode machine) against an empty frame on the same device (begin,
-// clear, sprite batch, end, present), interleaved frame by frame. The two
-// characters have 3,000 faces and 40 bones, as in the skinned benchmark;
-// the player walks, dashes, turns, shoots and swings by a key script while
-// the opponent runs its decision routine. Reported: the median of each
+// clear, sprite batch, end, present), interleaved frame by frame. The fight
+// runs on the data tree the build makes and on characters of 3,000 faces
+// and 40 bones, as in the skinned benchmark; the player walks, dashes,
+// turns, shoots and swings by a key script while the opponent runs its
+// decision routine. Reported: the median of each
 // side, the battle's own work (the difference) and the battle frame as a
 // share of the 16.666 ms frame budget (goal: at most 2 %).
 #include <benchmark/benchmark.h>
@@ -17,6 +18,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <vector>
 
 #include "app/cd3dbase.h"
@@ -60,23 +62,31 @@ void SetKeys(int n) {
   if (t == 180 || (t >= 211 && t < 250)) down(DIK_A);
 }
 
+enum { DATA_TREE, HEAVY_CHARACTERS };
+
 struct Fight {
-  fs::path dir;
+  fs::path dir;  // written for the heavy characters, removed afterwards
   HWND hWnd = NULL;
   bool ok = false;
   int nFrame = 0;
 
-  Fight() {
-    dir = fs::temp_directory_path() / ("battle_bench_" + std::to_string(getpid()));
-    fs::create_directories(dir);
-    battletest::DataSpec spec;
-    spec.model.bones = 40;
-    spec.model.rings = 51;
-    spec.model.sides = 30;  // 2 x 30 x 50 = 3,000 faces
-    spec.model.influences = 3;
-    spec.model.height = 4.0f;
-    battletest::WriteBattleData(dir, spec);
-    fs::current_path(dir);
+  explicit Fight(int nData) {
+    if (nData == DATA_TREE) {
+      std::error_code ec;
+      fs::current_path(DATA_TREE_DIR, ec);
+      if (ec) return;
+    } else {
+      dir = fs::temp_directory_path() / ("battle_bench_" + std::to_string(getpid()));
+      fs::create_directories(dir);
+      battletest::DataSpec spec;
+      spec.model.bones = 40;
+      spec.model.rings = 51;
+      spec.model.sides = 30;  // 2 x 30 x 50 = 3,000 faces
+      spec.model.influences = 3;
+      spec.model.height = 4.0f;
+      battletest::WriteBattleData(dir, spec);
+      fs::current_path(dir);
+    }
 
     platform::Switches s;
     s.device = platform::DeviceKind::Null;
@@ -110,7 +120,7 @@ struct Fight {
     if (hWnd) DestroyWindow(hWnd);
     std::error_code ec;
     fs::current_path(fs::temp_directory_path(), ec);
-    fs::remove_all(dir, ec);
+    if (!dir.empty()) fs::remove_all(dir, ec);
   }
 
   // One battle frame as the main loop runs it; a defeat is undone so that
@@ -134,7 +144,15 @@ struct Fight {
 };
 
 void ScriptedFight(benchmark::State& state) {
-  static Fight fight;
+  // One fight at a time: the battle's lists and models are the program's.
+  static std::unique_ptr<Fight> s_pFight;
+  static int s_nData = -1;
+  if (s_nData != state.range(0)) {
+    s_pFight.reset();
+    s_nData = int(state.range(0));
+    s_pFight = std::make_unique<Fight>(s_nData);
+  }
+  Fight& fight = *s_pFight;
   if (!fight.ok) {
     state.SkipWithError("the battle did not reach its fight");
     return;
@@ -157,7 +175,14 @@ void ScriptedFight(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(ScriptedFight)->Unit(benchmark::kMillisecond)->UseRealTime()->MinWarmUpTime(1.0)->MinTime(5.0);
+BENCHMARK(ScriptedFight)
+    ->ArgName("data")  // 0: the data tree, 1: the heavy characters
+    ->Arg(DATA_TREE)
+    ->Arg(HEAVY_CHARACTERS)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinWarmUpTime(1.0)
+    ->MinTime(5.0);
 
 int main(int argc, char** argv) {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
