@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -122,18 +121,12 @@ TEST(BattleRuns, TheKeysAloneDecideTheRun) {
   ASSERT_EQ(first.digest.size(), 700u);
   EXPECT_EQ(first.digest, second.digest);
 
-  std::string keys = ReadFile(std::string(E2E_DIR) + "/battle_retry.keys");
-  const char* const walk = "250 down RIGHT\n300 up RIGHT\n";
-  const std::size_t at = keys.find(walk);
-  ASSERT_NE(at, std::string::npos);
-  keys.erase(at, std::strlen(walk));
-  WriteFile(c.path() / "changed.keys", keys);
   std::map<std::string, std::string> sw = Battle("battle_retry.keys");
-  sw["WINGFALL_KEYS"] = (c.path() / "changed.keys").string();
+  sw["WINGFALL_KEYS"] = KeysWithout("battle_retry.keys", "250 down RIGHT\n300 up RIGHT\n", c.path());
+  ASSERT_NE(sw["WINGFALL_KEYS"], "");
   const GameRun changed = RunGame(DATA_TREE_DIR, sw, c.path());
   ASSERT_EQ(changed.digest.size(), first.digest.size());
-  std::size_t n = 0;
-  while (n < first.digest.size() && first.digest[n] == changed.digest[n]) ++n;
+  const std::size_t n = FirstDifference(first, changed);
   ASSERT_LT(n, first.digest.size());
   EXPECT_EQ(first.digest[n].substr(0, 4), "250 ");
 }

@@ -108,6 +108,25 @@ inline std::vector<std::string> Steps(const GameRun& r) {
   return steps;
 }
 
+// The key script `script` with the text `cut` taken out, written into
+// `dir`; the path of the copy, or "" when the script holds no such text.
+inline std::string KeysWithout(const char* script, const char* cut, const fs::path& dir) {
+  std::string keys = ReadFile(std::string(E2E_DIR) + "/" + script);
+  const std::size_t at = keys.find(cut);
+  if (at == std::string::npos) return "";
+  keys.erase(at, std::string(cut).size());
+  const fs::path out = dir / "changed.keys";
+  WriteFile(out, keys);
+  return out.string();
+}
+
+// The first line where two digests differ; their length when none does.
+inline std::size_t FirstDifference(const GameRun& a, const GameRun& b) {
+  std::size_t n = 0;
+  while (n < a.digest.size() && n < b.digest.size() && a.digest[n] == b.digest[n]) ++n;
+  return n;
+}
+
 inline bool Contains(const std::vector<std::string>& v, const std::string& s) {
   for (const std::string& x : v) {
     if (x == s) return true;

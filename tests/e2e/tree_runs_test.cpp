@@ -61,19 +61,11 @@ TEST(TreeRuns, ASecondRunOfTheSameKeysWritesTheSameDigest) {
   EXPECT_EQ(first.digest, second.digest);
 
   // Choosing character type 0 instead of 1 is seen from that frame on.
-  std::string keys = ReadFile(std::string(E2E_DIR) + "/scenes.keys");
-  const std::size_t at = keys.find("380 down RIGHT\n381 up RIGHT\n");
-  ASSERT_NE(at, std::string::npos);
-  keys.erase(at, std::strlen("380 down RIGHT\n381 up RIGHT\n"));
-  WriteFile(c.path() / "changed.keys", keys);
-  const GameRun changed =
-      RunGame(DATA_TREE_DIR, {{"WINGFALL_KEYS", (c.path() / "changed.keys").string()}}, c.path());
+  const std::string changedKeys = KeysWithout("scenes.keys", "380 down RIGHT\n381 up RIGHT\n", c.path());
+  ASSERT_NE(changedKeys, "");
+  const GameRun changed = RunGame(DATA_TREE_DIR, {{"WINGFALL_KEYS", changedKeys}}, c.path());
   ASSERT_EQ(changed.digest.size(), first.digest.size());
-  std::size_t firstDifference = 0;
-  while (firstDifference < first.digest.size() &&
-         first.digest[firstDifference] == changed.digest[firstDifference]) {
-    ++firstDifference;
-  }
+  const std::size_t firstDifference = FirstDifference(first, changed);
   ASSERT_LT(firstDifference, first.digest.size());
   EXPECT_EQ(first.digest[firstDifference].substr(0, 4), "380 ");
 }

@@ -14,14 +14,9 @@
 #include <utility>
 #include <vector>
 
-#include "app/cd3dbase.h"
-#include "app/winmain.h"
-#include "common/switches.h"
-#include "d3d9/device_internal.h"
-#include "d3d9/gl/gl_backend.h"
 #include "chara/cbattlechara.h"
 #include "chara/cfightermanager.h"
-#include "game/game_reset.h"
+#include "game/game_device.h"
 #include "joystick/ckeyboard.h"
 #include "lib/cdirect3d.h"
 #include "objects/cparticle.h"
@@ -36,38 +31,19 @@ D3DCOLOR Pattern(UINT x, UINT y) { return 0xFF000000 | (x & 0xFF) << 16 | (y & 0
 class BattlePixels : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetProgram();
-    platform::Switches s;
-    s.device = platform::DeviceKind::OpenGL;
-    platform::SetSwitchesForTest(s);
-    m_hWnd = g_App.CreateAppWindow(800, 600, 1, NULL, WndProc, g_WindowCaption);
-    FitWindowToClient(m_hWnd, 800, 600);
-    testing::internal::CaptureStderr();
-    const BOOL bInit = g_Direct3D.Init(m_hWnd, 800, 600, D3DFMT_X8R8G8B8, FALSE);
-    testing::internal::GetCapturedStderr();
-    if (!bInit) GTEST_SKIP() << "no OpenGL context can be made here";
-    g_Direct3D.SetDefaultStates();
-    g_App.AllocTextureTables();
+    if (!gametest::OpenGameDevice(platform::DeviceKind::OpenGL, &m_hWnd)) {
+      GTEST_SKIP() << "no OpenGL context can be made here";
+    }
   }
   void TearDown() override {
     g_App.ReleaseRenderTargets();
-    ResetProgram();
-  }
-  std::vector<D3DCOLOR> ReadBackBuffer() {
-    IDirect3DDevice9* d = g_Direct3D.m_pDevice;
-    IDirect3DSurface9* pBack = NULL;
-    d->GetRenderTarget(0, &pBack);
-    std::vector<D3DCOLOR> pixels;
-    UINT w = 0, h = 0;
-    EXPECT_TRUE(platform::d3d9::GlBackendOf(d)->ReadPixels(platform::d3d9::TargetOf(pBack), &pixels, &w, &h));
-    pBack->Release();
-    EXPECT_EQ(w, 800u);
-    EXPECT_EQ(h, 600u);
-    return pixels;
+    gametest::CloseGameDevice(m_hWnd);
   }
 
   HWND m_hWnd = NULL;
 };
+
+using gametest::ReadBackBuffer;
 
 TEST_F(BattlePixels, CopyPutsEveryTexelOfTheCornerOnItsOwnPixel) {
   IDirect3DDevice9* d = g_Direct3D.m_pDevice;
@@ -76,15 +52,8 @@ TEST_F(BattlePixels, CopyPutsEveryTexelOfTheCornerOnItsOwnPixel) {
 
   // The pattern, put into the target the same way the target then reaches
   // the screen: a shift or a scale would show twice.
-  IDirect3DTexture9* pPattern = NULL;
-  ASSERT_EQ(d->CreateTexture(1024, 1024, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &pPattern, NULL), D3D_OK);
-  D3DLOCKED_RECT lr;
-  ASSERT_EQ(pPattern->LockRect(0, &lr, NULL, 0), D3D_OK);
-  for (UINT y = 0; y < 1024; y++) {
-    D3DCOLOR* row = reinterpret_cast<D3DCOLOR*>(static_cast<BYTE*>(lr.pBits) + y * lr.Pitch);
-    for (UINT x = 0; x < 1024; x++) row[x] = Pattern(x, y);
-  }
-  pPattern->UnlockRect(0);
+  IDirect3DTexture9* pPattern = gametest::MakeTexture(1024, 1024, [](int x, int y) { return Pattern(x, y); });
+  ASSERT_NE(pPattern, nullptr);
 
   d->BeginScene();
   d->Clear(0, NULL, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
@@ -172,13 +141,7 @@ TEST_F(BattlePixels, ADataTreeFrameShowsRingCharactersAndHudWhereTheyStand) {
   const std::filesystem::path start = std::filesystem::current_path();
   std::filesystem::current_path(DATA_TREE_DIR);
   g_GameState.m_Emitter.m_pOwner = &g_GameState;
-  auto frame = [](std::initializer_list<int> keys = {}) {
-    memcpy(g_Keyboard.m_byPrevKey, g_Keyboard.m_byKey, sizeof g_Keyboard.m_byKey);
-    memset(g_Keyboard.m_byKey, 0, sizeof g_Keyboard.m_byKey);
-    for (int k : keys) g_Keyboard.m_byKey[k] = 0x80;
-    g_App.m_nFrame++;
-    g_App.m_pfnScene();
-  };
+  auto frame = [](std::initializer_list<int> keys = {}) { SceneFrame(keys); };
   g_App.m_pfnScene = BattleLoad;
   frame();
   frame();

@@ -21,7 +21,7 @@
 #include "chara/cbattlechara.h"
 #include "chara/cfightermanager.h"
 #include "common/switches.h"
-#include "game/game_reset.h"
+#include "game/game_device.h"
 #include "joystick/ckeyboard.h"
 #include "lib/cdirect3d.h"
 #include "scene/battle.h"
@@ -46,18 +46,8 @@ inline void ResetBattleGlobals() {
 // A null device on a window, as the program runs, for the whole suite.
 class BattleTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    ResetProgram();
-    platform::Switches s;
-    s.device = platform::DeviceKind::Null;
-    platform::SetSwitchesForTest(s);
-    s_hWnd = g_App.CreateAppWindow(800, 600, 1, NULL, WndProc, g_WindowCaption);
-    FitWindowToClient(s_hWnd, 800, 600);
-    ASSERT_TRUE(g_Direct3D.Init(s_hWnd, 800, 600, D3DFMT_X8R8G8B8, FALSE));
-    g_Direct3D.SetDefaultStates();
-    g_App.AllocTextureTables();
-  }
-  static void TearDownTestSuite() { ResetProgram(); }
+  static void SetUpTestSuite() { ASSERT_TRUE(gametest::OpenGameDevice(platform::DeviceKind::Null, &s_hWnd)); }
+  static void TearDownTestSuite() { gametest::CloseGameDevice(s_hWnd); }
 
   void SetUp() override { Prepare(DataSpec()); }
   void TearDown() override { Finish(); }
@@ -67,14 +57,7 @@ class BattleTest : public ::testing::Test {
     Finish();
     m_pDir = std::make_unique<ScratchDir>("battle_test");
     WriteBattleData(m_pDir->Root(), spec);
-    memset(g_Keyboard.m_byKey, 0, sizeof g_Keyboard.m_byKey);
-    memset(g_Keyboard.m_byPrevKey, 0, sizeof g_Keyboard.m_byPrevKey);
-    g_App.m_pfnScene = TitleLoad;
-    g_App.m_pfnNextScene = NULL;
-    g_App.m_pfnPrevScene = NULL;
-    g_App.m_nFrame = 0;
-    g_App.m_nFadeState = 0;
-    ResetGameState();
+    ResetScenes();
     ResetBattleGlobals();
     g_GameState.m_Emitter.m_pOwner = &g_GameState;  // as the title's load step leaves it
   }
@@ -87,14 +70,7 @@ class BattleTest : public ::testing::Test {
     m_pDir.reset();
   }
 
-  // One frame as the main loop runs it; the keys listed are down in it.
-  static void Frame(std::initializer_list<int> keys = {}) {
-    g_Keyboard.Update();
-    memset(g_Keyboard.m_byKey, 0, sizeof g_Keyboard.m_byKey);
-    for (int k : keys) g_Keyboard.m_byKey[k] = 0x80;
-    g_App.m_nFrame++;
-    g_App.m_pfnScene();
-  }
+  static void Frame(std::initializer_list<int> keys = {}) { SceneFrame(keys); }
   // BattleLoad and BattleInit, as a scene that chose the battle leaves it.
   static void StartBattle(int nType = 0, int nShotMode = 0, int nLevel = 0) {
     g_GameState.SetMyType(nType);

@@ -222,21 +222,23 @@ TEST_F(PlayerControl, TheComboNeedsEachPressInTheLastFramesOfTheStrikeBefore) {
   EXPECT_EQ(nFrames, 20);  // from count 39 of the second strike to below 21
 }
 
-TEST_F(PlayerControl, TypeZeroKnockDownBelowThirtyGetsUpInTheSameFrame) {
-  Frame();
-  m_pPlayer->SetDamCnt(80);
-  m_pPlayer->SetHitWait(20);
-  Frame();
-  EXPECT_EQ(m_pPlayer->GetAnima(), ANIME_GETUP);
-  EXPECT_EQ(m_pPlayer->GetActionWait(), 39u);
-  // From 30 or more the knock-down lasts: wait = hit wait - 30.
-  SetUp();
-  Frame();
-  m_pPlayer->SetDamCnt(80);
-  m_pPlayer->SetHitWait(60);
-  Frame();
-  EXPECT_EQ(m_pPlayer->GetAnima(), ANIME_KNOCKDOWN);
-  EXPECT_EQ(m_pPlayer->GetActionWait(), 29u);
+// A knock-down lasts its hit wait less 30; below 30 the get-up follows in
+// the same frame.
+TEST_F(PlayerControl, TypeZeroKnockDownLastsItsHitWaitLessThirty) {
+  struct Case {
+    int nHitWait;
+    int nAnima;
+    DWORD dwWait;  // after the frame's own step
+  } cases[] = {{20, ANIME_GETUP, 39}, {60, ANIME_KNOCKDOWN, 29}};
+  for (const Case& c : cases) {
+    SetUp();
+    Frame();
+    m_pPlayer->SetDamCnt(80);
+    m_pPlayer->SetHitWait(c.nHitWait);
+    Frame();
+    EXPECT_EQ(m_pPlayer->GetAnima(), c.nAnima) << c.nHitWait;
+    EXPECT_EQ(m_pPlayer->GetActionWait(), c.dwWait) << c.nHitWait;
+  }
 }
 
 // MyType 1: A stays 1 while held, so the attack repeats each time the
