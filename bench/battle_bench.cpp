@@ -44,7 +44,9 @@ double Median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
-double Ms(std::chrono::steady_clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+double Ms(std::chrono::steady_clock::duration d) {
+  return std::chrono::duration<double, std::milli>(d).count();
+}
 
 // The keys of frame n of the fight: a 300-frame round of walking, a dash,
 // shooting, the three-strike combo and a rest.
@@ -101,7 +103,8 @@ struct Fight {
     g_GameState.m_Emitter.m_pOwner = &g_GameState;  // as the title's load step leaves it
     g_App.m_pfnScene = BattleLoad;
     for (int i = 0; i < 2; i++) Step(false);
-    if (g_App.m_pfnScene != BattleMain || !g_GameState.m_pPlayer || !g_GameState.m_pPlayer->m_pSkinMesh) return;
+    if (g_App.m_pfnScene != BattleMain || !g_GameState.m_pPlayer || !g_GameState.m_pPlayer->m_pSkinMesh)
+      return;
     // Into the fight: the conversation skipped, the banner run out.
     for (int i = 0; i < 400 && g_GameState.GetMode() != MODE_BATTLE; i++) {
       memcpy(g_Keyboard.m_byPrevKey, g_Keyboard.m_byKey, sizeof g_Keyboard.m_byKey);

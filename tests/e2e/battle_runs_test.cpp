@@ -79,10 +79,10 @@ TEST(BattleRuns, ASkippedConversationAFightAndARetry) {
   const GameRun r = RunGame(DATA_TREE_DIR, Battle("battle_retry.keys"), scratch.path());
   const std::vector<Stretch> s = Stretches(r);
   const std::vector<std::string> expected = {
-      "TitleLoad 5",   "TitleInit 2",   "TitleMain 2",   "TitleMain 13",  "TitleExit 13",  "BattleLoad 14",
-      "BattleInit 16", "BattleMain 16", "BattleMain 17", "BattleMain 18", "BattleMain 15", "BattleMain 20",
-      "BattleMain 21", "BattleMain 22", "BattleMain 13", "BattleExit 13", "BattleLoad 14", "BattleInit 16",
-      "BattleMain 17"};
+      "TitleLoad 5",   "TitleInit 2",   "TitleMain 2",   "TitleMain 13",  "TitleExit 13",
+      "BattleLoad 14", "BattleInit 16", "BattleMain 16", "BattleMain 17", "BattleMain 18",
+      "BattleMain 15", "BattleMain 20", "BattleMain 21", "BattleMain 22", "BattleMain 13",
+      "BattleExit 13", "BattleLoad 14", "BattleInit 16", "BattleMain 17"};
   EXPECT_EQ(Whats(s), expected);
   // The first battle waits 31 frames for its conversation, the retry none;
   // the banner lasts 172 frames from the skip.
@@ -102,9 +102,9 @@ TEST(BattleRuns, AConversationPlayedToItsEndAFightAndTheTitle) {
   const GameRun r = RunGame(DATA_TREE_DIR, Battle("battle_title.keys"), scratch.path());
   const std::vector<Stretch> s = Stretches(r);
   const std::vector<std::string> expected = {
-      "TitleLoad 5",   "TitleInit 2",   "TitleMain 2",   "TitleMain 13",  "TitleExit 13",
-      "BattleLoad 14", "BattleInit 16", "BattleMain 16", "BattleMain 17", "BattleMain 18",
-      "BattleMain 15", "BattleMain 20", "BattleMain 21", "BattleMain 22", "BattleMain 0",
+      "TitleLoad 5",   "TitleInit 2",   "TitleMain 2",     "TitleMain 13",  "TitleExit 13",
+      "BattleLoad 14", "BattleInit 16", "BattleMain 16",   "BattleMain 17", "BattleMain 18",
+      "BattleMain 15", "BattleMain 20", "BattleMain 21",   "BattleMain 22", "BattleMain 0",
       "BattleExit 0",  "TitleLoad 5",   "TitleInitMenu 2", "TitleMain 2"};
   EXPECT_EQ(Whats(s), expected);
   // The conversation ran until its wait closed it and the window faded.

@@ -26,7 +26,9 @@
 namespace {
 
 // A colour of its own for each texel of the corner that reaches the screen.
-D3DCOLOR Pattern(UINT x, UINT y) { return 0xFF000000 | (x & 0xFF) << 16 | (y & 0xFF) << 8 | (x >> 8) << 4 | (y >> 8); }
+D3DCOLOR Pattern(UINT x, UINT y) {
+  return 0xFF000000 | (x & 0xFF) << 16 | (y & 0xFF) << 8 | (x >> 8) << 4 | (y >> 8);
+}
 
 class BattlePixels : public ::testing::Test {
  protected:

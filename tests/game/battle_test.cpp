@@ -62,7 +62,8 @@ TEST_F(BattleTest, InitSetsUpBothCharactersByTypeAndShotMode) {
     int nType, nShotMode;
     const char* pszPlayerModel;
     float fSpeed;
-  } cases[] = {{0, 0, "Chara3", 0.08f}, {0, 1, "Chara3", 0.152f}, {1, 0, "Chara2", 0.08f}, {1, 1, "Chara2", 0.152f}};
+  } cases[] = {
+      {0, 0, "Chara3", 0.08f}, {0, 1, "Chara3", 0.152f}, {1, 0, "Chara2", 0.08f}, {1, 1, "Chara2", 0.152f}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.nType * 10 + c.nShotMode);
     Prepare(DataSpec());
@@ -157,8 +158,8 @@ TEST_F(BattleTest, MissingFilesLeaveABattleThatRunsToItsEnd) {
     EXPECT_EQ(Player()->m_pSkinMesh, nullptr);
     EXPECT_EQ(Player()->m_pAnimController, nullptr);
     for (int i = 0; i < 3; i++) {
-      EXPECT_EQ(g_HitBoxes[i].m_vHalfSize, bHitMesh ? D3DXVECTOR3(kHitHalf, kHitHalf, kHitHalf)
-                                                     : D3DXVECTOR3(0, 0, 0));
+      EXPECT_EQ(g_HitBoxes[i].m_vHalfSize,
+                bHitMesh ? D3DXVECTOR3(kHitHalf, kHitHalf, kHitHalf) : D3DXVECTOR3(0, 0, 0));
     }
     platform::d3d9::NullLog* pLog = platform::d3d9::NullLogOf(g_Direct3D.m_pDevice);
     ReachFight();
@@ -313,8 +314,8 @@ TEST_F(BattleTest, ModesRunFromTheWaitThroughTheFightToTheWayOut) {
     EXPECT_EQ(g_App.m_nFadeState, FADE_OUT_TILES);
     RunToExit();
     EXPECT_EQ(g_App.m_pfnScene, c.pfnNext);
-    const std::vector<int> expected{MODE_BATTLE_TALK_WAIT, MODE_BATTLE_TALK,      MODE_BATTLE_START,
-                                    MODE_BATTLE,           MODE_CONTINUE,         MODE_CONTINUE_DECIDED,
+    const std::vector<int> expected{MODE_BATTLE_TALK_WAIT, MODE_BATTLE_TALK, MODE_BATTLE_START,
+                                    MODE_BATTLE,           MODE_CONTINUE,    MODE_CONTINUE_DECIDED,
                                     MODE_CONTINUE_END,     c.nLeaveMode};
     EXPECT_EQ(modes, expected);
   }
@@ -402,9 +403,9 @@ TEST_F(BattleTest, CamerasLookWhereTheirFormulasSay) {
     // The positions the camera read were those before this frame moved.
     const D3DXVECTOR3 vMid = c.nCameraMode == 0 ? D3DXVECTOR3(-2, 0, 1) : D3DXVECTOR3(0, 0, 0);
     const float fDist = c.nCameraMode == 0 ? 10.0f : 0.0f;
-    const D3DXVECTOR3 vCam = c.nCameraMode == 0
-                                 ? D3DXVECTOR3(vMid.x + fDist / 3000.0f, 4 + fDist / 0.8f, vMid.z - (4 + fDist / 3.9f))
-                                 : D3DXVECTOR3(0, 59, -8);
+    const D3DXVECTOR3 vCam = c.nCameraMode == 0 ? D3DXVECTOR3(vMid.x + fDist / 3000.0f, 4 + fDist / 0.8f,
+                                                              vMid.z - (4 + fDist / 3.9f))
+                                                : D3DXVECTOR3(0, 59, -8);
     const D3DXVECTOR3 vEye = Pos(g_Camera.m_matWorld);
     EXPECT_NEAR(Dist(vEye, vCam), 0.0f, 1e-4f) << c.nCameraMode;
     EXPECT_NEAR(Dist(g_App.m_vAt, vMid), 0.0f, 1e-4f);

@@ -90,8 +90,9 @@ TEST_F(PlayerControl, EachDirectionGainsAndLosesThreeHundredthsUpToTheTop) {
     SetUp();
     m_pPlayer->SetMaxSpeed(c.fTop);
     // Right toward +x, Left toward -x, Up toward +z, Down toward -z.
-    for (const auto& [nKey, vAxis] : {std::pair{DIK_RIGHT, D3DXVECTOR3(1, 0, 0)}, std::pair{DIK_LEFT, D3DXVECTOR3(-1, 0, 0)},
-                                      std::pair{DIK_UP, D3DXVECTOR3(0, 0, 1)}, std::pair{DIK_DOWN, D3DXVECTOR3(0, 0, -1)}}) {
+    for (const auto& [nKey, vAxis] :
+         {std::pair{DIK_RIGHT, D3DXVECTOR3(1, 0, 0)}, std::pair{DIK_LEFT, D3DXVECTOR3(-1, 0, 0)},
+          std::pair{DIK_UP, D3DXVECTOR3(0, 0, 1)}, std::pair{DIK_DOWN, D3DXVECTOR3(0, 0, -1)}}) {
       Place(m_pPlayer.get(), 0, 0, 0);
       const std::vector<D3DXVECTOR3> held = Steps((int)c.held.size(), {nKey});
       const std::vector<D3DXVECTOR3> released = Steps((int)c.released.size(), {});
@@ -169,8 +170,8 @@ TEST_F(PlayerControl, TurnsTowardTheOpponentOrTheDirectionHeld) {
     D3DXVECTOR3 vToward;
     float fDegrees;  // turned in the first frame
   } cases[] = {
-      {{}, D3DXVECTOR3(0, 0, 10), 8.5f},                       // the opponent
-      {{DIK_LSHIFT}, D3DXVECTOR3(0, 0, 10), 20.0f},            // still the opponent, faster
+      {{}, D3DXVECTOR3(0, 0, 10), 8.5f},                          // the opponent
+      {{DIK_LSHIFT}, D3DXVECTOR3(0, 0, 10), 20.0f},               // still the opponent, faster
       {{DIK_LSHIFT, DIK_LEFT}, D3DXVECTOR3(-10000, 0, 0), 5.0f},  // the way held
       {{DIK_LSHIFT, DIK_DOWN}, D3DXVECTOR3(0, 0, -10000), 5.0f},
   };

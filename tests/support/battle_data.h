@@ -28,8 +28,8 @@ inline std::string BoxX(float hx, float hy, float hz) {
                 " 6; 4; 0,3,2,1;, 4; 4,5,6,7;, 4; 0,1,5,4;, 4; 2,3,7,6;, 4; 1,2,6,5;, 4; 0,4,7,3;;\n"
                 " MeshMaterialList { 1; 6; 0,0,0,0,0,0;; Material { 0.5;0.5;0.5;1;; 10; 0;0;0;; 0;0;0;; } }\n"
                 "}\n",
-                -hx, -hy, -hz, hx, -hy, -hz, hx, hy, -hz, -hx, hy, -hz, -hx, -hy, hz, hx, -hy, hz, hx, hy, hz, -hx,
-                hy, hz);
+                -hx, -hy, -hz, hx, -hy, -hz, hx, hy, -hz, -hx, hy, -hz, -hx, -hy, hz, hx, -hy, hz, hx, hy, hz,
+                -hx, hy, hz);
   return s;
 }
 
@@ -48,13 +48,14 @@ inline skinned::ModelSpec TwoBones() {
 // apart.
 inline std::string CharacterX(const char* pszName, skinned::ModelSpec spec = skinned::ModelSpec()) {
   std::string x = skinned::MakeCharacter(spec);
-  for (const auto& [from, to] : {std::pair<std::string, std::string>{"Bone" + std::to_string(spec.bones - 1) + "\"",
-                                                                     "HandEnd_Right_Joint\""},
-                                 std::pair<std::string, std::string>{"Bone" + std::to_string(spec.bones - 1) + " ",
-                                                                     "HandEnd_Right_Joint "},
-                                 std::pair<std::string, std::string>{"Bone" + std::to_string(spec.bones - 1) + "}",
-                                                                     "HandEnd_Right_Joint}"},
-                                 std::pair<std::string, std::string>{"Frame Root", std::string("Frame ") + pszName}}) {
+  for (const auto& [from, to] :
+       {std::pair<std::string, std::string>{"Bone" + std::to_string(spec.bones - 1) + "\"",
+                                            "HandEnd_Right_Joint\""},
+        std::pair<std::string, std::string>{"Bone" + std::to_string(spec.bones - 1) + " ",
+                                            "HandEnd_Right_Joint "},
+        std::pair<std::string, std::string>{"Bone" + std::to_string(spec.bones - 1) + "}",
+                                            "HandEnd_Right_Joint}"},
+        std::pair<std::string, std::string>{"Frame Root", std::string("Frame ") + pszName}}) {
     for (size_t at = x.find(from); at != std::string::npos; at = x.find(from, at + to.size())) {
       x.replace(at, from.size(), to);
     }
@@ -109,13 +110,14 @@ inline void WriteBattleData(const fs::path& root, const DataSpec& spec) {
     WriteFile(root / "system/x" / name, BoxX(1, 1, 1));
   }
   if (spec.bHitMesh) WriteFile(root / "system/x/Hit.x", BoxX(kHitHalf, kHitHalf, kHitHalf));
-  for (const char* name : {"Magic_01.png", "Bullet/10_0348.png", "sky.png"}) WriteImage(root / "system/img" / name);
+  for (const char* name : {"Magic_01.png", "Bullet/10_0348.png", "sky.png"})
+    WriteImage(root / "system/img" / name);
   for (const char* name : {"Fire.png", "effect_0047.png"}) WriteImage(root / "system/img/effect" / name);
   for (const char* name : {"battle_001.png", "battle_002.png", "Start.png"}) {
     WriteImage(root / "system/img/battle" / name);
   }
-  for (const char* name : {"Avg_00.txt", "Avg_01.txt", "Avg_02.txt", "Avg_03.txt", "Avg_11.txt", "Avg_12.txt",
-                           "Avg_13.txt"}) {
+  for (const char* name :
+       {"Avg_00.txt", "Avg_01.txt", "Avg_02.txt", "Avg_03.txt", "Avg_11.txt", "Avg_12.txt", "Avg_13.txt"}) {
     WriteFile(root / "system/Text" / name, ScriptFor(name));
   }
 }
