@@ -9,7 +9,7 @@
 #include "app/cgamestate.h"
 #include "chara/cbattlechara.h"
 #include "chara/cfightermanager.h"
-#include "chara/csmallenemy.h"
+#include "chara/cenemymanager.h"
 #include "joystick/ckeyboard.h"
 #include "lib/cdirect3d.h"
 #include "lib/cdirectsound.h"

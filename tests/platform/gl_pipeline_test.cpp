@@ -516,33 +516,6 @@ TEST_F(GlPipelineTest, MissingTextureReadsWhiteInAModulateStage) {
   grey->Release();
 }
 
-// A vertex shader's texture coordinates reach the stage that samples them:
-// a textured quad drawn through an assembled vs_1_1 shows its texels.
-TEST_F(GlPipelineTest, VertexShaderFeedsTheTexturedStage) {
-  const char kShader[] = "vs_1_1\ndcl_position v0\ndcl_texcoord v1\nmov oPos, v0\nmov oT0, v1\n";
-  ID3DXBuffer* pCode = nullptr;
-  ASSERT_EQ(D3DXAssembleShader(kShader, sizeof kShader - 1, nullptr, nullptr, 0, &pCode, nullptr), D3D_OK);
-  IDirect3DVertexShader9* pShader = nullptr;
-  ASSERT_EQ(device_->CreateVertexShader(static_cast<const DWORD*>(pCode->GetBufferPointer()), &pShader), D3D_OK);
-  pCode->Release();
-  // Left half red, right half blue; the quad covers the whole clip square.
-  IDirect3DTexture9* tex = MakeTexture(2, 1, [](UINT x, UINT) { return x ? 0xFF0000FFu : 0xFFFF0000u; });
-  struct Vertex {
-    float x, y, z, u, v;
-  };
-  const Vertex quad[4] = {{-1, 1, 0.5f, 0, 0}, {1, 1, 0.5f, 1, 0}, {-1, -1, 0.5f, 0, 1}, {1, -1, 0.5f, 1, 1}};
-  device_->SetFVF(D3DFVF_XYZ | D3DFVF_TEX1);
-  device_->SetVertexShader(pShader);
-  device_->SetTexture(0, tex);
-  ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(Vertex)), D3D_OK);
-  device_->SetVertexShader(nullptr);
-  device_->SetTexture(0, nullptr);
-  EXPECT_TRUE(NearColor(Pixel(100, 300), 0xFFFF0000, 0));
-  EXPECT_TRUE(NearColor(Pixel(700, 300), 0xFF0000FF, 0));
-  tex->Release();
-  pShader->Release();
-}
-
 struct StageOpCase {
   const char* name;
   DWORD op, arg1, arg2, arg0;

@@ -55,10 +55,9 @@ std::string N(int i) { return std::to_string(i); }
 std::string OutputDeclarations(const FfKey& key) {
   const std::string flat = key.flat ? "flat " : "";
   std::string v = flat + "out vec4 vDiffuse;\n" + flat + "out vec4 vSpecular;\nout float vFog;\n";
-  // As the generated pixel stage reads them: two components unless projected.
-  for (int st = 0; st < kMaxStages; ++st) {
+  // As the pixel stage declares them: four components only where projected.
+  for (int st = 0; st < kMaxStages; ++st)
     v += std::string(key.stages[st].projected ? "out vec4" : "out vec2") + " vTex" + N(st) + ";\n";
-  }
   v += "vec4 wf_oD0 = vec4(1.0);\nvec4 wf_oD1 = vec4(0.0);\nvec4 wf_oT[8];\nfloat wf_oFog = 1.0;\n";
   return v;
 }
