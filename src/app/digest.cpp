@@ -16,6 +16,7 @@
 #include "scene/title.h"
 #include "shot/cbullet.h"
 #include "shot/cbulletmanager.h"
+#include "shot/clasermanager.h"
 
 namespace {
 
@@ -88,6 +89,11 @@ void AddFighter(CDigest& d, CBattleChara& c) {
   d.Add(c.m_nAttckFalg).Add(c.m_matHand).Add(c.m_matHit);
 }
 
+void AddLaser(CDigest& d, CLaser& l) {
+  AddObject(d, l);
+  d.Add(l.m_uKey).Add(l.m_nCount).Add(l.m_nTeam).Add(l.m_fSpeed).Add(l.m_fHitRadius).Add(l.m_bHoming);
+}
+
 // A small enemy: where it stands, its walk and its hit state.
 void AddEnemy(CDigest& d, CSmallEnemy& e) {
   AddObject(d, e);
@@ -128,6 +134,7 @@ std::string DigestLine(SceneProc pfnRan) {
   state.Add(g_App.m_nFrame).Add(g_App.m_vEye).Add(g_App.m_vAt).Add(g_App.m_matBillboard);
   state.Add(g_AvgText.m_nNowCnt).Add(g_AvgText.m_nAvpMove).Add(g_AvgText.m_nAlpha);
   state.Add(g_AvgText.m_fLeftX).Add(g_AvgText.m_fRightX);
+  state.Add(g_BattleStep).Add(g_BattleFov).Add(g_CameraMode).Add(g_FreeCamera).Add(g_Camera.m_matWorld);
 
   char head[192];
   snprintf(head, sizeof head, "%s mode=%d fade=%d/%.3f rand=%08x state=%016llx", StepName(pfnRan), s.m_nMode,
@@ -137,6 +144,7 @@ std::string DigestLine(SceneProc pfnRan) {
   AddList(&line, "demo", g_SettingFighterList, AddFighter);
   AddList(&line, "particles", g_ParticleList, AddParticle);
   AddList(&line, "bullets", g_BulletList, AddBullet);
+  AddList(&line, "lasers", g_LaserList, AddLaser);
   AddList(&line, "enemies", g_EnemyList, AddEnemy);
   AddList(&line, "trail", g_TrailFrames, AddTrailFrame);
   return line;

@@ -24,6 +24,8 @@ static const char* const g_TitleTexNames[11] = {
 };
 
 void TitleLoad(void) {
+  // The scene-effect presets read the mode through the emitter's owner.
+  g_GameState.m_Emitter.m_pOwner = &g_GameState;
   g_App.m_pfnScene = (g_App.m_pfnPrevScene == SettingMain) ? TitleInitMenu : TitleInit;
   g_GameState.SetMode(MODE_TITLE_INTRO1);
 

@@ -4,6 +4,8 @@
 
 #include <string.h>
 
+#include <initializer_list>
+
 #include "app/cd3dbase.h"
 #include "app/cgamestate.h"
 #include "common/switches.h"
@@ -27,6 +29,29 @@ inline void ResetGameState() {
   g_GameState.SetLevel(3);
 }
 
+// No key down, the title's load step next, no fade, and the game state as
+// it starts.
+inline void ResetScenes() {
+  memset(g_Keyboard.m_byKey, 0, sizeof g_Keyboard.m_byKey);
+  memset(g_Keyboard.m_byPrevKey, 0, sizeof g_Keyboard.m_byPrevKey);
+  g_App.m_pfnScene = TitleLoad;
+  g_App.m_pfnNextScene = NULL;
+  g_App.m_pfnPrevScene = NULL;
+  g_App.m_nFrame = 0;
+  g_App.m_nFadeState = 0;
+  ResetGameState();
+}
+
+// One frame as the main loop runs it: the keyboard arrays move on, then
+// the current step runs. Keys listed are down in this frame.
+inline void SceneFrame(std::initializer_list<int> keys = {}) {
+  g_Keyboard.Update();
+  memset(g_Keyboard.m_byKey, 0, sizeof g_Keyboard.m_byKey);
+  for (int k : keys) g_Keyboard.m_byKey[k] = 0x80;
+  g_App.m_nFrame++;
+  g_App.m_pfnScene();
+}
+
 // Everything a run of WinMain or of scenes on a window leaves behind, which
 // the process exit would clear: the texture tables and device wrapper, the
 // windows (and the quit their destruction posts), the keyboard, the sound
@@ -38,15 +63,8 @@ inline void ResetProgram() {
   for (HWND hWnd : platform::LiveWindows()) DestroyWindow(hWnd);
   platform::ResetMessagesForTest();
   g_Keyboard.Release();
-  memset(g_Keyboard.m_byKey, 0, sizeof g_Keyboard.m_byKey);
-  memset(g_Keyboard.m_byPrevKey, 0, sizeof g_Keyboard.m_byPrevKey);
   g_Sound.Shutdown();
-  g_App.m_pfnScene = TitleLoad;
-  g_App.m_pfnNextScene = NULL;
-  g_App.m_pfnPrevScene = NULL;
-  g_App.m_nFrame = 0;
-  g_App.m_nFadeState = 0;
-  ResetGameState();
+  ResetScenes();
   platform::SetSwitchesForTest(platform::Switches());
   platform::ResetClockForTest();
 }

@@ -34,25 +34,9 @@ class SceneFlow : public ::testing::Test {
     g_App.AllocTextureTables();
   }
   static void TearDownTestSuite() { ResetProgram(); }
-  void SetUp() override {
-    memset(g_Keyboard.m_byKey, 0, sizeof g_Keyboard.m_byKey);
-    memset(g_Keyboard.m_byPrevKey, 0, sizeof g_Keyboard.m_byPrevKey);
-    g_App.m_pfnScene = TitleLoad;
-    g_App.m_pfnNextScene = NULL;
-    g_App.m_pfnPrevScene = NULL;
-    g_App.m_nFrame = 0;
-    ResetGameState();
-  }
+  void SetUp() override { ResetScenes(); }
 
-  // One frame as the main loop runs it: the keyboard arrays move on, then
-  // the current step runs. Keys listed are down in this frame.
-  static void Frame(std::initializer_list<int> keys = {}) {
-    g_Keyboard.Update();
-    memset(g_Keyboard.m_byKey, 0, sizeof g_Keyboard.m_byKey);
-    for (int k : keys) g_Keyboard.m_byKey[k] = 0x80;
-    g_App.m_nFrame++;
-    g_App.m_pfnScene();
-  }
+  static void Frame(std::initializer_list<int> keys = {}) { SceneFrame(keys); }
   // Runs frames until the current step is pfnStep; fails after nLimit.
   static int RunUntil(SceneProc pfnStep, int nLimit) {
     for (int i = 1; i <= nLimit; i++) {
