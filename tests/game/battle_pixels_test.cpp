@@ -22,6 +22,8 @@
 #include "objects/cparticle.h"
 #include "scene/battle.h"
 #include "scene/cspritelayout.h"
+#include "shot/cbulletmanager.h"
+#include "shot/clasermanager.h"
 
 namespace {
 
@@ -136,7 +138,7 @@ Change Compare(const std::vector<D3DCOLOR>& a, const std::vector<D3DCOLOR>& b) {
   return c;
 }
 
-// A fight on the data tree brought to a standstill: no particles, the
+// A fight on the data tree brought to a standstill: no particles or shots, the
 // opponent's decisions off, both poses frozen; then each part of the frame
 // is left out in turn, and what changes must lie where that part stands.
 TEST_F(BattlePixels, ADataTreeFrameShowsRingCharactersAndHudWhereTheyStand) {
@@ -171,6 +173,9 @@ TEST_F(BattlePixels, ADataTreeFrameShowsRingCharactersAndHudWhereTheyStand) {
     for (DWORD t = 0; t < 2; t++) p->m_pAnimController->SetTrackSpeed(t, 0.0f);
   }
   for (int i = 0; i < 5; i++) frame();
+  // The hand ribbons and whatever was fired move on by themselves.
+  g_LaserManager.Clear(&g_LaserList);
+  g_BulletManager.Clear(&g_BulletList);
 
   frame();
   const std::vector<D3DCOLOR> whole = ReadBackBuffer();
