@@ -10,6 +10,7 @@
 #include "objects/cparticle.h"
 #include "scene/battle.h"
 #include "scene/cavgtext.h"
+#include "scene/cspritelayout.h"
 #include "scene/setting.h"
 #include "scene/testscene.h"
 #include "scene/title.h"
@@ -87,6 +88,16 @@ void AddFighter(CDigest& d, CBattleChara& c) {
   d.Add(c.m_nAttckFalg).Add(c.m_matHand).Add(c.m_matHit);
 }
 
+// A screen sprite: where and how it is drawn and the counters its
+// procedure runs on.
+void AddSprite(CDigest& d, CSpriteNode& n) {
+  AddObject(d, n);
+  d.Add(n.m_uKey).Add(n.m_rcSrc).Add(n.m_fLeft).Add(n.m_fRight).Add(n.m_fTop).Add(n.m_fBottom);
+  d.Add(n.m_fRotation).Add(n.m_nAlpha).Add(n.m_nRed).Add(n.m_nGreen).Add(n.m_nBlue).Add(n.m_fScroll);
+  d.Add(n.m_fScaleX).Add(n.m_fScaleY).Add(n.m_fX).Add(n.m_fY).Add(n.m_nDrawMode).Add(n.m_nCount);
+  d.Add(n.m_nStep).Add(n.m_nBlendMode).Add(n.m_ppTexture != nullptr && *n.m_ppTexture != nullptr);
+}
+
 // " name=count/hash" for a list, walked as the game walks it.
 template <class List, class AddElement>
 void AddList(std::string* line, const char* name, List& list, AddElement add) {
@@ -114,6 +125,8 @@ std::string DigestLine(SceneProc pfnRan) {
   state.Add(g_App.m_nFrame).Add(g_App.m_vEye).Add(g_App.m_vAt).Add(g_App.m_matBillboard);
   state.Add(g_AvgText.m_nNowCnt).Add(g_AvgText.m_nAvpMove).Add(g_AvgText.m_nAlpha);
   state.Add(g_AvgText.m_fLeftX).Add(g_AvgText.m_fRightX);
+  state.Add(g_TitleFov).Add(g_TitleFreeCamera).Add(g_TitleYaw).Add(g_TitlePitch);
+  state.Add(g_SettingFreeCamera).Add(g_SettingYaw).Add(g_SettingPitch);
 
   char head[192];
   snprintf(head, sizeof head, "%s mode=%d fade=%d/%.3f rand=%08x state=%016llx", StepName(pfnRan), s.m_nMode,
@@ -123,6 +136,8 @@ std::string DigestLine(SceneProc pfnRan) {
   AddList(&line, "demo", g_SettingFighterList, AddFighter);
   AddList(&line, "particles", g_ParticleList, AddParticle);
   AddList(&line, "bullets", g_BulletList, AddBullet);
+  AddList(&line, "title", g_TitleSprites, AddSprite);
+  AddList(&line, "setting", g_SettingSprites, AddSprite);
   return line;
 }
 
