@@ -202,6 +202,105 @@ TEST(TreeRuns, TheOpenGlDeviceShowsTheTreesImages) {
   }
 }
 
+// The steps a run went through with the modes of its setting screens, as
+// "<step>" and, within SettingMain, "SettingMain <mode>" at each change.
+std::vector<std::string> SettingModes(const GameRun& r) {
+  std::vector<std::string> modes;
+  for (const std::string& line : r.digest) {
+    std::istringstream in(line);
+    std::string frame, step, mode;
+    in >> frame >> step >> mode;
+    if (step != "SettingMain") continue;
+    const std::string m = mode.substr(mode.find('=') + 1);
+    if (modes.empty() || modes.back() != m) modes.push_back(m);
+  }
+  return modes;
+}
+
+TEST(TreeRuns, TheMenuAndTheSettingScreenPlayEveryWayThroughAndBack) {
+  Scratch scratch;
+  const GameRun r = RunGame(DATA_TREE_DIR, Keys("menu.keys"), scratch.path());
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_TRUE(QuitFromTheMenu(r));
+  const std::vector<std::string> title = {"TitleLoad", "TitleInitMenu", "TitleMain", "TitleExit"};
+  const std::vector<std::string> setting = {"SettingLoad", "SettingInit", "SettingMain", "SettingExit"};
+  const std::vector<std::string> battle = {"BattleLoad", "BattleInit", "BattleMain", "BattleExit"};
+  // The intro pages at start, item 2's battle, item 0's setting screen
+  // left with X, again to a battle, and once more, then quit.
+  std::vector<std::string> want = {"TitleLoad", "TitleInit", "TitleMain", "TitleExit"};
+  for (const auto* part : {&battle, &title, &setting, &title, &setting, &battle, &title, &setting}) {
+    want.insert(want.end(), part->begin(), part->end());
+  }
+  want.insert(want.end(), title.begin(), title.end() - 1);
+  EXPECT_EQ(Steps(r), want);
+  // Modes 9, 10, 11: type, shot, level; 13 leaves for the battle.
+  const std::vector<std::string> modes = {"9", "10", "11", "10", "9", "10", "11", "10", "11", "13", "9"};
+  EXPECT_EQ(SettingModes(r), modes);
+  for (const std::string& line : r.digest) EXPECT_EQ(line.find(" missing "), std::string::npos) << line;
+}
+
+TEST(TreeRuns, AfterABattleFromABackedOutLevelStepTheTypeCanBeChosenAgain) {
+  Scratch a, b, c;
+  const GameRun first = RunGame(DATA_TREE_DIR, Keys("menu.keys"), a.path());
+  const GameRun second = RunGame(DATA_TREE_DIR, Keys("menu.keys"), b.path());
+  ASSERT_GT(first.digest.size(), 1500u);
+  EXPECT_EQ(first.digest, second.digest);
+
+  // Without the Left of the third visit the runs part at that frame: the
+  // key changed the type.
+  std::string keys = ReadFile(std::string(E2E_DIR) + "/menu.keys");
+  const std::string left = "1540 down LEFT\n1541 up LEFT\n";
+  const std::size_t at = keys.find(left);
+  ASSERT_NE(at, std::string::npos);
+  keys.erase(at, left.size());
+  WriteFile(c.path() / "changed.keys", keys);
+  const GameRun changed =
+      RunGame(DATA_TREE_DIR, {{"WINGFALL_KEYS", (c.path() / "changed.keys").string()}}, c.path());
+  ASSERT_EQ(changed.digest.size(), first.digest.size());
+  std::size_t firstDifference = 0;
+  while (firstDifference < first.digest.size() &&
+         first.digest[firstDifference] == changed.digest[firstDifference]) {
+    ++firstDifference;
+  }
+  ASSERT_LT(firstDifference, first.digest.size());
+  EXPECT_EQ(first.digest[firstDifference].substr(0, 5), "1540 ");
+}
+
+TEST(TreeRuns, TheFirstIntroPageShowsTheTreesImageInTheMiddle) {
+  Scratch scratch;
+  std::map<std::string, std::string> sw = Keys("menu.keys");
+  sw["WINGFALL_DEVICE"] = "gl";
+  sw["WINGFALL_SHOT"] = scratch.path().string() + ":100";
+  sw["WINGFALL_END_FRAME"] = "101";
+  const GameRun r = RunGame(DATA_TREE_DIR, sw, scratch.path());
+  EXPECT_EQ(r.exitCode, 0);
+  int w = 0, h = 0, n = 0, iw = 0, ih = 0;
+  unsigned char* px = stbi_load((scratch.path() / "frame_100.png").c_str(), &w, &h, &n, 3);
+  const std::string image = std::string(DATA_TREE_DIR) + "/system/img/Title/Title_001.png";
+  unsigned char* page = stbi_load(image.c_str(), &iw, &ih, &n, 4);
+  ASSERT_NE(px, nullptr);
+  ASSERT_NE(page, nullptr);
+  ASSERT_EQ(w, 800);
+  // Centred on (400, 300), texel for pixel, over black; black around it.
+  const int left = 400 - iw / 2, top = 300 - ih / 2;
+  int wrong = 0, lit = 0;
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const bool inside = x >= left && x < left + iw && y >= top && y < top + ih;
+      const unsigned char* t = inside ? page + 4 * ((y - top) * iw + (x - left)) : nullptr;
+      for (int k = 0; k < 3; ++k) {
+        const int want = t ? (t[k] * t[3] + 127) / 255 : 0;
+        if (std::abs(px[3 * (y * w + x) + k] - want) > 6) ++wrong;
+        if (want > 40) ++lit;
+      }
+    }
+  }
+  stbi_image_free(px);
+  stbi_image_free(page);
+  EXPECT_GT(lit, 1000);
+  EXPECT_EQ(wrong, 0);
+}
+
 // One file of each format, with what the game does about it when it is
 // missing, cut short or replaced by noise: it plays on.
 struct Damage {
