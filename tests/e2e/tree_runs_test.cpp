@@ -132,6 +132,28 @@ bool QuitFromTheMenu(const GameRun& r) {
   return !r.digest.empty() && r.digest.back().find(" TitleMain mode=13 ") != std::string::npos;
 }
 
+// The script with the given lines taken out, run in scratch.
+GameRun RunWithout(const char* script, const std::string& lines, const fs::path& scratch) {
+  std::string keys = ReadFile(std::string(E2E_DIR) + "/" + script);
+  const std::size_t at = keys.find(lines);
+  if (at == std::string::npos) {
+    ADD_FAILURE() << script << " lacks " << lines;
+    return {};
+  }
+  keys.erase(at, lines.size());
+  WriteFile(scratch / "changed.keys", keys);
+  return RunGame(DATA_TREE_DIR, {{"WINGFALL_KEYS", (scratch / "changed.keys").string()}}, scratch);
+}
+
+// The first line in which two runs' digests differ: the frame number and
+// the rest, or "" when they agree throughout.
+std::string FirstDifference(const GameRun& a, const GameRun& b) {
+  for (std::size_t i = 0; i < a.digest.size() && i < b.digest.size(); ++i) {
+    if (a.digest[i] != b.digest[i]) return a.digest[i];
+  }
+  return "";
+}
+
 TEST(TreeRuns, EveryScenePlaysAndFindsEveryFileItAsksFor) {
   Scratch scratch;
   const GameRun r = RunGame(DATA_TREE_DIR, Keys("scenes.keys"), scratch.path());
@@ -145,29 +167,24 @@ TEST(TreeRuns, EveryScenePlaysAndFindsEveryFileItAsksFor) {
   for (const std::string& line : r.digest) EXPECT_EQ(line.find(" missing "), std::string::npos) << line;
 }
 
-TEST(TreeRuns, ASecondRunOfTheSameKeysWritesTheSameDigest) {
+// Two runs of a script write the same digest, and a run without the key
+// lines given parts from them at the frame of those keys, where they
+// changed the game.
+void ExpectSameRunsAndAnEffectOfTheKeys(const char* script, const std::string& lines) {
   Scratch a, b, c;
-  const GameRun first = RunGame(DATA_TREE_DIR, Keys("scenes.keys"), a.path());
-  const GameRun second = RunGame(DATA_TREE_DIR, Keys("scenes.keys"), b.path());
+  const GameRun first = RunGame(DATA_TREE_DIR, Keys(script), a.path());
+  const GameRun second = RunGame(DATA_TREE_DIR, Keys(script), b.path());
   ASSERT_GT(first.digest.size(), 1000u);
   EXPECT_EQ(first.digest, second.digest);
-
-  // Choosing character type 0 instead of 1 is seen from that frame on.
-  std::string keys = ReadFile(std::string(E2E_DIR) + "/scenes.keys");
-  const std::size_t at = keys.find("380 down RIGHT\n381 up RIGHT\n");
-  ASSERT_NE(at, std::string::npos);
-  keys.erase(at, std::strlen("380 down RIGHT\n381 up RIGHT\n"));
-  WriteFile(c.path() / "changed.keys", keys);
-  const GameRun changed =
-      RunGame(DATA_TREE_DIR, {{"WINGFALL_KEYS", (c.path() / "changed.keys").string()}}, c.path());
+  const GameRun changed = RunWithout(script, lines, c.path());
   ASSERT_EQ(changed.digest.size(), first.digest.size());
-  std::size_t firstDifference = 0;
-  while (firstDifference < first.digest.size() &&
-         first.digest[firstDifference] == changed.digest[firstDifference]) {
-    ++firstDifference;
-  }
-  ASSERT_LT(firstDifference, first.digest.size());
-  EXPECT_EQ(first.digest[firstDifference].substr(0, 4), "380 ");
+  const std::string frame = lines.substr(0, lines.find(' ') + 1);
+  EXPECT_EQ(FirstDifference(first, changed).substr(0, frame.size()), frame);
+}
+
+TEST(TreeRuns, ASecondRunOfTheSameKeysWritesTheSameDigest) {
+  // Choosing character type 0 instead of 1 is seen from that frame on.
+  ExpectSameRunsAndAnEffectOfTheKeys("scenes.keys", "380 down RIGHT\n381 up RIGHT\n");
 }
 
 TEST(TreeRuns, TheOpenGlDeviceShowsTheTreesImages) {
@@ -240,30 +257,8 @@ TEST(TreeRuns, TheMenuAndTheSettingScreenPlayEveryWayThroughAndBack) {
 }
 
 TEST(TreeRuns, AfterABattleFromABackedOutLevelStepTheTypeCanBeChosenAgain) {
-  Scratch a, b, c;
-  const GameRun first = RunGame(DATA_TREE_DIR, Keys("menu.keys"), a.path());
-  const GameRun second = RunGame(DATA_TREE_DIR, Keys("menu.keys"), b.path());
-  ASSERT_GT(first.digest.size(), 1500u);
-  EXPECT_EQ(first.digest, second.digest);
-
-  // Without the Left of the third visit the runs part at that frame: the
-  // key changed the type.
-  std::string keys = ReadFile(std::string(E2E_DIR) + "/menu.keys");
-  const std::string left = "1540 down LEFT\n1541 up LEFT\n";
-  const std::size_t at = keys.find(left);
-  ASSERT_NE(at, std::string::npos);
-  keys.erase(at, left.size());
-  WriteFile(c.path() / "changed.keys", keys);
-  const GameRun changed =
-      RunGame(DATA_TREE_DIR, {{"WINGFALL_KEYS", (c.path() / "changed.keys").string()}}, c.path());
-  ASSERT_EQ(changed.digest.size(), first.digest.size());
-  std::size_t firstDifference = 0;
-  while (firstDifference < first.digest.size() &&
-         first.digest[firstDifference] == changed.digest[firstDifference]) {
-    ++firstDifference;
-  }
-  ASSERT_LT(firstDifference, first.digest.size());
-  EXPECT_EQ(first.digest[firstDifference].substr(0, 5), "1540 ");
+  // The Left of the third visit to the setting screen changes the type.
+  ExpectSameRunsAndAnEffectOfTheKeys("menu.keys", "1540 down LEFT\n1541 up LEFT\n");
 }
 
 TEST(TreeRuns, TheFirstIntroPageShowsTheTreesImageInTheMiddle) {
@@ -342,6 +337,7 @@ std::vector<Damage> Damages() {
   std::vector<Damage> out;
   for (const char* f : {"system/SE/Decide.wav", "system/BGM/se-048.ogg",
                         "system/img/ollwindow/ollwindow_002.png", "system/img/Chara/Chara_01.bmp", "Chara2.x",
+                        "system/img/Title/Title_001.png", "system/img/Setting/Level.png", "system/BGM/jazzy.ogg",
                         "system/x/Ring.x", "system/Text/Avg_11.txt", "Skinned.fx", "skinmesh2.vsh"}) {
     for (Damage::Kind k : {Damage::kMissing, Damage::kHalf, Damage::kNoise}) out.push_back({f, k});
   }

@@ -41,14 +41,11 @@ inline void ResetFrontScreens() {
   g_SettingLayout.Clear(&g_SettingSprites);
   g_GameState.m_Emitter.ClearList(&g_ParticleList);
   if (g_SettingFighterList.m_pHead) {
-    CBattleChara* p = g_SettingFighterList.m_pHead->m_pNext;
-    while (p->m_uKey != OBJLIST_TAIL_KEY) {
-      CBattleChara* pNext = p->m_pNext;
+    for (CBattleChara* p = g_SettingFighterList.m_pHead->m_pNext; p->m_uKey != OBJLIST_TAIL_KEY; p = p->m_pNext) {
       if (g_GameState.m_pEnemy == p) g_GameState.m_pEnemy = NULL;
-      g_SettingFighterList.Delete(p);
-      p = pNext;
     }
   }
+  g_SettingFighterList.Init();
   g_SettingModel1.ReleaseAll();
   g_SettingModel2.ReleaseAll();
   g_TitleFov = 60.0f;

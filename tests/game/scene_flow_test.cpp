@@ -144,13 +144,16 @@ TEST_F(SceneFlow, TitleMenuDecisionsNeedAnIdleFade) {
     EXPECT_EQ(g_App.m_pfnScene, c.pfnNext);
   }
 
-  // Still fading in: no decision.
+  // Still fading in: no decision, though the selection moves.
   SetUp();
   g_App.m_pfnPrevScene = SettingMain;
   Frame();
   Frame();
   Frame({DIK_RETURN});
   EXPECT_EQ(g_App.m_pfnNextScene, nullptr);
+  Frame({DIK_DOWN});
+  EXPECT_EQ(g_GameState.GetTitleMode(), 1);
+  EXPECT_EQ(g_App.m_nFadeState, FADE_IN);
 
   // Item 1 has no action.
   SetUp();
