@@ -34,6 +34,7 @@ const char* const g_SettingTexNames[7] = {
     "Setting_04.png", "explantion.png", "explantion2.png",
 };
 const int kLevelPanelSlot = 10;
+// The type cards: character type 0, then type 1.
 const int kTypeCardSlots[2] = {8, 9};
 
 const float kAsideX = -7.8f;
@@ -61,12 +62,6 @@ int StepChoice(int nValue, int nDelta, int nMax) {
   if (nValue < 0) return nMax;
   if (nValue > nMax) return 0;
   return nValue;
-}
-
-void LoadTextures(const char* pszDir, const char* const* ppNames, const int* pSlots, int nCount) {
-  CDataDir dir(pszDir);
-  if (!dir.IsEntered()) return;
-  for (int i = 0; i < nCount; i++) g_Direct3D.LoadTexture(g_App.m_ppTexture, pSlots[i], ppNames[i]);
 }
 
 CBattleChara* CreateDemoCharacter(CharaProc pfnUpdate, CSkinMesh* pModel, float x) {
@@ -277,14 +272,20 @@ void SettingLoad(void) {
   g_SettingModel1.Load(pDevice, "Chara2.x", "Skinned.fx", "skin.vsh");
   g_SettingModel2.Load(pDevice, "Chara3.x", "Skinned.fx", "skin.vsh");
 
-  static const int kSettingSlots[8] = {0, 1, 2, 3, 4, 5, 6, kLevelPanelSlot};
-  static const char* const kSettingNames[8] = {
-      g_SettingTexNames[0], g_SettingTexNames[1], g_SettingTexNames[2], g_SettingTexNames[3],
-      g_SettingTexNames[4], g_SettingTexNames[5], g_SettingTexNames[6], "Level.png",
-  };
-  LoadTextures("/system/img/Setting", kSettingNames, kSettingSlots, 8);
-  static const char* const kCharaNames[2] = {"Chara_01.bmp", "Chara_10.bmp"};
-  LoadTextures("/system/img/Chara", kCharaNames, kTypeCardSlots, 2);
+  {
+    CDataDir dir("/system/img/Setting");
+    if (dir.IsEntered()) {
+      for (int i = 0; i < 7; i++) g_Direct3D.LoadTexture(g_App.m_ppTexture, i, g_SettingTexNames[i]);
+      g_Direct3D.LoadTexture(g_App.m_ppTexture, kLevelPanelSlot, "Level.png");
+    }
+  }
+  {
+    CDataDir dir("/system/img/Chara");
+    if (dir.IsEntered()) {
+      g_Direct3D.LoadTexture(g_App.m_ppTexture, kTypeCardSlots[0], "Chara_01.bmp");
+      g_Direct3D.LoadTexture(g_App.m_ppTexture, kTypeCardSlots[1], "Chara_10.bmp");
+    }
+  }
 
   g_Sound.Play(BGM_JAZZY, VOLGROUP_MUSIC, 1);
 }
