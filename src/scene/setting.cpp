@@ -30,7 +30,7 @@ float g_SettingPitch = 0.0f;
 namespace {
 
 const char* const g_SettingTexNames[7] = {
-    "Setting_01.png", "Setting_00.png", "Setting_02.png", "Setting_03.png",
+    "Setting_01.png", "Setting_00.png", "Setting_02.png",  "Setting_03.png",
     "Setting_04.png", "explantion.png", "explantion2.png",
 };
 const int kLevelPanelSlot = 10;
@@ -54,7 +54,8 @@ const float kPoseStart = 0.02f;
 const float kPoseFade = 0.5f;
 const float kPoseSpeed = 0.6f;
 
-const CFreeCameraVars kFreeCamera = {&g_SettingFreeCamera, &g_SettingShiftLatch, &g_SettingYaw, &g_SettingPitch};
+const CFreeCameraVars kFreeCamera = {&g_SettingFreeCamera, &g_SettingShiftLatch, &g_SettingYaw,
+                                     &g_SettingPitch};
 
 // Steps a choice by one with wrap-around inside 0 .. nMax.
 int StepChoice(int nValue, int nDelta, int nMax) {

@@ -335,10 +335,11 @@ TEST_P(DamagedTree, ThePlayGoesOnToTheEnd) {
 
 std::vector<Damage> Damages() {
   std::vector<Damage> out;
-  for (const char* f : {"system/SE/Decide.wav", "system/BGM/se-048.ogg",
-                        "system/img/ollwindow/ollwindow_002.png", "system/img/Chara/Chara_01.bmp", "Chara2.x",
-                        "system/img/Title/Title_001.png", "system/img/Setting/Level.png", "system/BGM/jazzy.ogg",
-                        "system/x/Ring.x", "system/Text/Avg_11.txt", "Skinned.fx", "skinmesh2.vsh"}) {
+  for (const char* f :
+       {"system/SE/Decide.wav", "system/BGM/se-048.ogg", "system/img/ollwindow/ollwindow_002.png",
+        "system/img/Chara/Chara_01.bmp", "Chara2.x", "system/img/Title/Title_001.png",
+        "system/img/Setting/Level.png", "system/BGM/jazzy.ogg", "system/x/Ring.x", "system/Text/Avg_11.txt",
+        "Skinned.fx", "skinmesh2.vsh"}) {
     for (Damage::Kind k : {Damage::kMissing, Damage::kHalf, Damage::kNoise}) out.push_back({f, k});
   }
   return out;

@@ -41,7 +41,8 @@ inline void ResetFrontScreens() {
   g_SettingLayout.Clear(&g_SettingSprites);
   g_GameState.m_Emitter.ClearList(&g_ParticleList);
   if (g_SettingFighterList.m_pHead) {
-    for (CBattleChara* p = g_SettingFighterList.m_pHead->m_pNext; p->m_uKey != OBJLIST_TAIL_KEY; p = p->m_pNext) {
+    for (CBattleChara* p = g_SettingFighterList.m_pHead->m_pNext; p->m_uKey != OBJLIST_TAIL_KEY;
+         p = p->m_pNext) {
       if (g_GameState.m_pEnemy == p) g_GameState.m_pEnemy = NULL;
     }
   }

@@ -480,16 +480,16 @@ TEST_F(SettingFlow, EachStepChangesOnlyItsChoiceWrappingBothWaysAndDecidesOneSte
     int nKey;
     int nMode, nType, nShot, nLevel, nBackMode;
   } steps[] = {
-      {DIK_LEFT, MODE_SELECT_TYPE, 1, 1, 0, 0},   {DIK_LEFT, MODE_SELECT_TYPE, 0, 1, 0, 0},
-      {DIK_RIGHT, MODE_SELECT_TYPE, 1, 1, 0, 0},  {DIK_RIGHT, MODE_SELECT_TYPE, 0, 1, 0, 0},
-      {DIK_DOWN, MODE_SELECT_TYPE, 0, 1, 0, 0},   {DIK_RETURN, MODE_SELECT_SHOT, 0, 1, 0, 0},
-      {DIK_LEFT, MODE_SELECT_SHOT, 0, 0, 0, 0},   {DIK_LEFT, MODE_SELECT_SHOT, 0, 1, 0, 0},
-      {DIK_RIGHT, MODE_SELECT_SHOT, 0, 0, 0, 0},  {DIK_RIGHT, MODE_SELECT_SHOT, 0, 1, 0, 0},
-      {DIK_UP, MODE_SELECT_SHOT, 0, 1, 0, 0},     {DIK_Z, MODE_SELECT_LEVEL, 0, 1, 0, 0},
-      {DIK_UP, MODE_SELECT_LEVEL, 0, 1, 2, 0},    {DIK_UP, MODE_SELECT_LEVEL, 0, 1, 1, 0},
-      {DIK_DOWN, MODE_SELECT_LEVEL, 0, 1, 2, 0},  {DIK_DOWN, MODE_SELECT_LEVEL, 0, 1, 0, 0},
-      {DIK_DOWN, MODE_SELECT_LEVEL, 0, 1, 1, 0},  {DIK_LEFT, MODE_SELECT_LEVEL, 0, 1, 1, 0},
-      {DIK_X, MODE_SELECT_SHOT, 0, 1, 1, 11},     {DIK_X, MODE_SELECT_TYPE, 0, 1, 1, 10},
+      {DIK_LEFT, MODE_SELECT_TYPE, 1, 1, 0, 0},  {DIK_LEFT, MODE_SELECT_TYPE, 0, 1, 0, 0},
+      {DIK_RIGHT, MODE_SELECT_TYPE, 1, 1, 0, 0}, {DIK_RIGHT, MODE_SELECT_TYPE, 0, 1, 0, 0},
+      {DIK_DOWN, MODE_SELECT_TYPE, 0, 1, 0, 0},  {DIK_RETURN, MODE_SELECT_SHOT, 0, 1, 0, 0},
+      {DIK_LEFT, MODE_SELECT_SHOT, 0, 0, 0, 0},  {DIK_LEFT, MODE_SELECT_SHOT, 0, 1, 0, 0},
+      {DIK_RIGHT, MODE_SELECT_SHOT, 0, 0, 0, 0}, {DIK_RIGHT, MODE_SELECT_SHOT, 0, 1, 0, 0},
+      {DIK_UP, MODE_SELECT_SHOT, 0, 1, 0, 0},    {DIK_Z, MODE_SELECT_LEVEL, 0, 1, 0, 0},
+      {DIK_UP, MODE_SELECT_LEVEL, 0, 1, 2, 0},   {DIK_UP, MODE_SELECT_LEVEL, 0, 1, 1, 0},
+      {DIK_DOWN, MODE_SELECT_LEVEL, 0, 1, 2, 0}, {DIK_DOWN, MODE_SELECT_LEVEL, 0, 1, 0, 0},
+      {DIK_DOWN, MODE_SELECT_LEVEL, 0, 1, 1, 0}, {DIK_LEFT, MODE_SELECT_LEVEL, 0, 1, 1, 0},
+      {DIK_X, MODE_SELECT_SHOT, 0, 1, 1, 11},    {DIK_X, MODE_SELECT_TYPE, 0, 1, 1, 10},
   };
   for (const auto& st : steps) {
     SCOPED_TRACE(testing::Message() << "key " << st.nKey << " to mode " << st.nMode);
@@ -607,9 +607,7 @@ TEST_F(SettingFlow, KeysDuringTheFadeOutToTheTitleStillWork) {
 }
 
 TEST_F(SettingFlow, TheBattleGetsTheLevelTypeAndShotModeChosen) {
-  const struct {
-    int nDowns, nLevel;
-  } cases[] = {{0, 0}, {1, 1}, {2, 2}, {3, 0}};
+  const struct { int nDowns, nLevel; } cases[] = {{0, 0}, {1, 1}, {2, 2}, {3, 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.nDowns);
     SetUp();

@@ -83,8 +83,8 @@ void WriteTree() {
   WriteSolid(title + "Title_001.png", 256, 64, kPage1);
   WriteSolid(title + "title_0003.bmp", 512, 256, kPage2);
   for (const char* f : {"sky.png", "skyline.png", "sea.png", "cloud1.png"}) WriteSolid(title + f, 4, 4, 0);
-  for (const char* f : {"Setting_01.png", "Setting_00.png", "Setting_02.png", "Setting_03.png", "Setting_04.png",
-                        "explantion.png", "explantion2.png"}) {
+  for (const char* f : {"Setting_01.png", "Setting_00.png", "Setting_02.png", "Setting_03.png",
+                        "Setting_04.png", "explantion.png", "explantion2.png"}) {
     WriteSolid(setting + f, 4, 4, 0);
   }
   WriteSolid(setting + "Level.png", 512, 512, kLevelPanel);
@@ -140,8 +140,12 @@ TEST_F(ScreenPixels, FirstIntroPageStandsInTheMiddle) {
   At(400, 300, kPage1);
   At(400 - 128 + 2, 300 - 32 + 2, kPage1);
   At(400 + 128 - 3, 300 + 32 - 3, kPage1);
-  for (const auto& xy : {std::pair{400 - 128 - 3, 300}, {400 + 128 + 2, 300}, {400, 300 - 32 - 3},
-                         {400, 300 + 32 + 2}, {10, 10}, {790, 590}}) {
+  for (const auto& xy : {std::pair{400 - 128 - 3, 300},
+                         {400 + 128 + 2, 300},
+                         {400, 300 - 32 - 3},
+                         {400, 300 + 32 + 2},
+                         {10, 10},
+                         {790, 590}}) {
     At(xy.first, xy.second, kBlack);
   }
 }
