@@ -7,6 +7,7 @@
 #include "app/cgamestate.h"
 #include "chara/cbattlechara.h"
 #include "chara/cfightermanager.h"
+#include "chara/csmallenemy.h"
 #include "objects/cparticle.h"
 #include "scene/battle.h"
 #include "scene/cavgtext.h"
@@ -88,6 +89,16 @@ void AddFighter(CDigest& d, CBattleChara& c) {
   d.Add(c.m_nAttckFalg).Add(c.m_matHand).Add(c.m_matHit);
 }
 
+// A small enemy: where it stands, its walk and its hit state.
+void AddEnemy(CDigest& d, CSmallEnemy& e) {
+  AddObject(d, e);
+  d.Add(e.m_uKey).Add(e.m_bActive).Add(e.m_nAction).Add(e.m_nActionCnt).Add(e.m_nTurn).Add(e.m_nHP);
+  d.Add(e.m_bHittable).Add(e.m_nHitWait).Add(e.m_nAnimation).Add(e.m_dwCurTrack);
+}
+
+// A weapon-trail frame: the hand matrix it was handed.
+void AddTrailFrame(CDigest& d, CTrailFrame& f) { d.Add(f.m_uKey).Add(f.m_matOld); }
+
 // A screen sprite: where and how it is drawn and the counters its
 // procedure runs on.
 void AddSprite(CDigest& d, CSpriteNode& n) {
@@ -122,6 +133,9 @@ std::string DigestLine(SceneProc pfnRan) {
   for (CStageObject& o : s.m_StageObj) AddObject(state, o);
   for (CObject3D& o : s.m_HitObj) AddObject(state, o);
   AddParticle(state, s.m_Emitter);
+  // The trail's newest hand matrix is in its list's head sentinel, the older
+  // ones in the elements of the list's own section.
+  if (g_TrailFrames.m_pHead) state.Add(g_TrailFrames.m_pHead->m_matOld);
   state.Add(g_App.m_nFrame).Add(g_App.m_vEye).Add(g_App.m_vAt).Add(g_App.m_matBillboard);
   state.Add(g_AvgText.m_nNowCnt).Add(g_AvgText.m_nAvpMove).Add(g_AvgText.m_nAlpha);
   state.Add(g_AvgText.m_fLeftX).Add(g_AvgText.m_fRightX);
@@ -136,6 +150,8 @@ std::string DigestLine(SceneProc pfnRan) {
   AddList(&line, "demo", g_SettingFighterList, AddFighter);
   AddList(&line, "particles", g_ParticleList, AddParticle);
   AddList(&line, "bullets", g_BulletList, AddBullet);
+  AddList(&line, "enemies", g_EnemyList, AddEnemy);
+  AddList(&line, "trail", g_TrailFrames, AddTrailFrame);
   AddList(&line, "title", g_TitleSprites, AddSprite);
   AddList(&line, "setting", g_SettingSprites, AddSprite);
   return line;
