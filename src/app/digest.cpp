@@ -7,14 +7,17 @@
 #include "app/cgamestate.h"
 #include "chara/cbattlechara.h"
 #include "chara/cfightermanager.h"
+#include "chara/csmallenemy.h"
 #include "objects/cparticle.h"
 #include "scene/battle.h"
 #include "scene/cavgtext.h"
+#include "scene/cspritelayout.h"
 #include "scene/setting.h"
 #include "scene/testscene.h"
 #include "scene/title.h"
 #include "shot/cbullet.h"
 #include "shot/cbulletmanager.h"
+#include "shot/clasermanager.h"
 
 namespace {
 
@@ -87,6 +90,31 @@ void AddFighter(CDigest& d, CBattleChara& c) {
   d.Add(c.m_nAttckFalg).Add(c.m_matHand).Add(c.m_matHit);
 }
 
+void AddLaser(CDigest& d, CLaser& l) {
+  AddObject(d, l);
+  d.Add(l.m_uKey).Add(l.m_nCount).Add(l.m_nTeam).Add(l.m_fSpeed).Add(l.m_fHitRadius).Add(l.m_bHoming);
+}
+
+// A small enemy: where it stands, its walk and its hit state.
+void AddEnemy(CDigest& d, CSmallEnemy& e) {
+  AddObject(d, e);
+  d.Add(e.m_uKey).Add(e.m_bActive).Add(e.m_nAction).Add(e.m_nActionCnt).Add(e.m_nTurn).Add(e.m_nHP);
+  d.Add(e.m_bHittable).Add(e.m_nHitWait).Add(e.m_nAnimation).Add(e.m_dwCurTrack);
+}
+
+// A weapon-trail frame: the hand matrix it was handed.
+void AddTrailFrame(CDigest& d, CTrailFrame& f) { d.Add(f.m_uKey).Add(f.m_matOld); }
+
+// A screen sprite: where and how it is drawn and the counters its
+// procedure runs on.
+void AddSprite(CDigest& d, CSpriteNode& n) {
+  AddObject(d, n);
+  d.Add(n.m_uKey).Add(n.m_rcSrc).Add(n.m_fLeft).Add(n.m_fRight).Add(n.m_fTop).Add(n.m_fBottom);
+  d.Add(n.m_fRotation).Add(n.m_nAlpha).Add(n.m_nRed).Add(n.m_nGreen).Add(n.m_nBlue).Add(n.m_fScroll);
+  d.Add(n.m_fScaleX).Add(n.m_fScaleY).Add(n.m_fX).Add(n.m_fY).Add(n.m_nDrawMode).Add(n.m_nCount);
+  d.Add(n.m_nStep).Add(n.m_nBlendMode).Add(n.m_ppTexture != nullptr && *n.m_ppTexture != nullptr);
+}
+
 // " name=count/hash" for a list, walked as the game walks it.
 template <class List, class AddElement>
 void AddList(std::string* line, const char* name, List& list, AddElement add) {
@@ -111,9 +139,15 @@ std::string DigestLine(SceneProc pfnRan) {
   for (CStageObject& o : s.m_StageObj) AddObject(state, o);
   for (CObject3D& o : s.m_HitObj) AddObject(state, o);
   AddParticle(state, s.m_Emitter);
+  // The trail's newest hand matrix is in its list's head sentinel, the older
+  // ones in the elements of the list's own section.
+  if (g_TrailFrames.m_pHead) state.Add(g_TrailFrames.m_pHead->m_matOld);
   state.Add(g_App.m_nFrame).Add(g_App.m_vEye).Add(g_App.m_vAt).Add(g_App.m_matBillboard);
   state.Add(g_AvgText.m_nNowCnt).Add(g_AvgText.m_nAvpMove).Add(g_AvgText.m_nAlpha);
   state.Add(g_AvgText.m_fLeftX).Add(g_AvgText.m_fRightX);
+  state.Add(g_BattleStep).Add(g_BattleFov).Add(g_CameraMode).Add(g_FreeCamera).Add(g_Camera.m_matWorld);
+  state.Add(g_TitleFov).Add(g_TitleFreeCamera).Add(g_TitleYaw).Add(g_TitlePitch);
+  state.Add(g_SettingFreeCamera).Add(g_SettingYaw).Add(g_SettingPitch);
 
   char head[192];
   snprintf(head, sizeof head, "%s mode=%d fade=%d/%.3f rand=%08x state=%016llx", StepName(pfnRan), s.m_nMode,
@@ -123,6 +157,11 @@ std::string DigestLine(SceneProc pfnRan) {
   AddList(&line, "demo", g_SettingFighterList, AddFighter);
   AddList(&line, "particles", g_ParticleList, AddParticle);
   AddList(&line, "bullets", g_BulletList, AddBullet);
+  AddList(&line, "lasers", g_LaserList, AddLaser);
+  AddList(&line, "enemies", g_EnemyList, AddEnemy);
+  AddList(&line, "trail", g_TrailFrames, AddTrailFrame);
+  AddList(&line, "title", g_TitleSprites, AddSprite);
+  AddList(&line, "setting", g_SettingSprites, AddSprite);
   return line;
 }
 

@@ -17,11 +17,14 @@ void UpdateBattle(void) {
   if (pPlayer) pPlayer->UpdatePlayer();
   if (g_BattleStep != 1) {
     const bool bStanding = pPlayer && pPlayer->GetDamCnt() <= pPlayer->GetDamLimit();
-    if (bStanding) g_BulletManager.UpdatePlayerWeapons(&g_BulletList, &g_LaserList, &pPlayer->m_matOld, &g_GameState);
-    if (pPlayer) g_LaserManager.FireHomingLasers(&g_LaserList, &g_BulletList, &pPlayer->m_matOld, &g_GameState);
+    if (bStanding)
+      g_BulletManager.UpdatePlayerWeapons(&g_BulletList, &g_LaserList, &pPlayer->m_matOld, &g_GameState);
+    if (pPlayer)
+      g_LaserManager.FireHomingLasers(&g_LaserList, &g_BulletList, &pPlayer->m_matOld, &g_GameState);
     g_BulletManager.Update(&g_BulletList);
     g_LaserManager.Update(&g_LaserList);
-    if (g_GameState.GetMode() == MODE_BATTLE && bStanding) g_FighterManager.DebugRemove(&g_FighterList, &g_GameState);
+    if (g_GameState.GetMode() == MODE_BATTLE && bStanding)
+      g_FighterManager.DebugRemove(&g_FighterList, &g_GameState);
     emitter.UpdateList(&g_ParticleList, PGROUP_NOCULL);
     g_FighterManager.Update(&g_FighterList);
     if (g_GameState.GetMode() == MODE_BATTLE_START) emitter.UpdateList(&g_ParticleList, PGROUP_BANNER);
