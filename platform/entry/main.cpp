@@ -10,6 +10,7 @@
 #include <windows.h>
 
 #include "common/leakcheck.h"
+#include "d3d9/null/null_backend.h"
 
 namespace {
 
@@ -38,6 +39,8 @@ std::string CommandLine(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   platform::KeepGlDriverLoaded();
+  // Only tests inside their own process read what a null device records.
+  platform::d3d9::SetNullRecording(false);
   SDL_SetMainReady();
   // Without events the game still runs; closing the window is then all
   // that is lost.

@@ -5,6 +5,14 @@
 
 namespace platform::d3d9 {
 
+namespace {
+bool g_recording = true;
+}  // namespace
+
+void SetNullRecording(bool record) { g_recording = record; }
+
+NullBackend::NullBackend() { log_.record = g_recording; }
+
 UINT DrawRecord::Index(UINT i) const {
   if (indexFormat == D3DFMT_INDEX32) {
     DWORD v = 0;

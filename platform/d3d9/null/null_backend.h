@@ -110,8 +110,15 @@ struct NullSurface {
   bool backBuffer = false;
 };
 
+// Whether null devices made from now on store their records (they always
+// count their calls); on unless turned off. The program turns it off:
+// nothing in its process reads the records, and it would hold the newest
+// 16,384 draws, every vertex of them, a few hundred megabytes in a battle.
+void SetNullRecording(bool record);
+
 class NullBackend final : public Backend {
  public:
+  NullBackend();
   bool ResetSwapChain(const SwapChainDesc& desc, ResourceId* backBuffer, ResourceId* autoDepth) override;
   ResourceId CreateTexture(const TextureDesc& desc) override;
   ResourceId CreateSurface(const SurfaceDesc& desc) override;
