@@ -18,7 +18,7 @@ cd "$top"
 
 seconds="${1:-60}"
 shift || true
-all=(xmesh xhierarchy image wave ogg avgscript keyscript text)
+all=(xmesh xhierarchy image wave ogg avgscript keyscript text shader effect)
 targets=("$@")
 [ ${#targets[@]} -eq 0 ] && targets=("${all[@]}")
 workers="${WINGFALL_FUZZ_WORKERS:-1}"

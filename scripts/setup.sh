@@ -10,6 +10,7 @@ packages=(
   libstb-dev libpng-dev libjpeg-dev zlib1g-dev libmeshoptimizer-dev libmojoshader-dev
   libfreetype-dev libfontconfig-dev fonts-ipafont-gothic xfonts-base
   libgtest-dev libgmock-dev libbenchmark-dev
+  clang-14 libclang-rt-14-dev valgrind
 )
 
 missing=()

@@ -97,8 +97,11 @@ std::vector<DWORD> ToVersion1(const DWORD* in, std::size_t count, DWORD minor) {
   return out;
 }
 
+// The message goes into the error buffer and to the debugger output, as
+// D3DX reports it: a damaged shader file of the data tree is no news for
+// the player.
 HRESULT Fail(const std::string& message, LPD3DXBUFFER* ppErrors) {
-  std::fprintf(stderr, "%s\n", message.c_str());
+  OutputDebugStringA((message + "\n").c_str());
   if (ppErrors && SUCCEEDED(D3DXCreateBuffer(static_cast<DWORD>(message.size() + 1), ppErrors)))
     std::memcpy((*ppErrors)->GetBufferPointer(), message.c_str(), message.size() + 1);
   return D3DXERR_INVALIDDATA;
@@ -106,6 +109,10 @@ HRESULT Fail(const std::string& message, LPD3DXBUFFER* ppErrors) {
 
 HRESULT Assemble(const char* name, std::string text, const D3DXMACRO* defines, LPD3DXBUFFER* ppShader,
                  LPD3DXBUFFER* ppErrors) {
+  // MojoShader's preprocessor never returns from a quote left open at the
+  // very end of its input (a damaged file); a last line break ends such a
+  // quote where its line ends, as on every other line.
+  if (text.empty() || text.back() != '\n') text += '\n';
   std::size_t vb = 0, ve = 0;
   const int minor = FindVersion(text, &vb, &ve);
   const bool vertex = ve > vb + 1 && (text[vb] == 'v' || text[vb] == 'V') && (text[vb + 1] == 's' || text[vb + 1] == 'S');

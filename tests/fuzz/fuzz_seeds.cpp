@@ -185,6 +185,12 @@ void KeySeeds(const fs::path& e2e) {
                                   "12 down LSHIFT\n12 down F10\n13 up LSHIFT\n\n20 up F10 # done\n");
 }
 
+void ShaderSeeds(const fs::path& shaders) {
+  for (const char* name : {"skinmesh1.vsh", "skinmesh2.vsh", "skinmesh3.vsh", "skinmesh4.vsh"})
+    Seed("shader", name, ReadAll(shaders / name));
+  Seed("effect", "Skinned.fx", ReadAll(shaders / "Skinned.fx"));
+}
+
 void TextSeeds() {
   Seed("text", "question.txt",
        "\x81\x75\x82\xcd\x82\xa2\x81\x76\t\t\x83\x74\x83\x8b\x83\x58\x83\x4e\x83\x8a\x81\x5b\x83\x93\n"
@@ -209,5 +215,6 @@ int main(int argc, char** argv) {
   ScriptSeeds(tree);
   KeySeeds(e2e);
   TextSeeds();
+  ShaderSeeds(fs::path(SHADER_DIR));
   return g_failures ? 1 : 0;
 }

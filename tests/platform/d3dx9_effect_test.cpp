@@ -162,16 +162,26 @@ TEST_F(EffectTest, ShaderTextAssemblesIntoVersion1TokensAndBadTextFailsWithAMess
     code->Release();
   }
 
-  testing::internal::CaptureStderr();
-  ID3DXBuffer *code = nullptr, *errors = nullptr;
+  // The message is in the error buffer, and in the debugger output, which
+  // only WINGFALL_VERBOSE shows: a normal run prints nothing.
   const char bad[] = "vs_1_1\nmov oPos, v0\nfrobnicate r0, v1\n";
-  EXPECT_EQ(D3DXAssembleShader(bad, sizeof bad - 1, nullptr, nullptr, 0, &code, &errors), D3DXERR_INVALIDDATA);
-  const std::string printed = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(code, nullptr);
-  ASSERT_NE(errors, nullptr);
-  EXPECT_NE(std::string(static_cast<const char*>(errors->GetBufferPointer())).find("error"), std::string::npos);
-  EXPECT_NE(printed.find("D3DXAssembleShader"), std::string::npos);
-  errors->Release();
+  for (bool verbose : {false, true}) {
+    platform::Switches s = platform::GetSwitches();
+    s.verbose = verbose;
+    platform::SetSwitchesForTest(s);
+    testing::internal::CaptureStderr();
+    ID3DXBuffer *code = nullptr, *errors = nullptr;
+    EXPECT_EQ(D3DXAssembleShader(bad, sizeof bad - 1, nullptr, nullptr, 0, &code, &errors), D3DXERR_INVALIDDATA);
+    EXPECT_EQ(D3DXAssembleShaderFromFileA("no such shader.vsh", nullptr, nullptr, 0, &code, nullptr),
+              D3DXERR_INVALIDDATA);
+    const std::string printed = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(code, nullptr);
+    ASSERT_NE(errors, nullptr);
+    EXPECT_NE(std::string(static_cast<const char*>(errors->GetBufferPointer())).find("error"), std::string::npos);
+    EXPECT_EQ(printed.find("D3DXAssembleShader") != std::string::npos, verbose) << printed;
+    EXPECT_EQ(printed.find("cannot read no such shader.vsh") != std::string::npos, verbose) << printed;
+    errors->Release();
+  }
 }
 
 }  // namespace
