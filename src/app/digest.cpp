@@ -7,14 +7,19 @@
 #include "app/cgamestate.h"
 #include "chara/cbattlechara.h"
 #include "chara/cfightermanager.h"
+#include "chara/csmallenemy.h"
 #include "objects/cparticle.h"
 #include "scene/battle.h"
+#include "scene/battlelogic.h"
 #include "scene/cavgtext.h"
 #include "scene/setting.h"
 #include "scene/testscene.h"
 #include "scene/title.h"
 #include "shot/cbullet.h"
+#include "shot/bulletprocs.h"
 #include "shot/cbulletmanager.h"
+#include "shot/clasermanager.h"
+#include "shot/playerweapons.h"
 
 namespace {
 
@@ -73,6 +78,20 @@ void AddBullet(CDigest& d, CBullet& b) {
   AddQuad(d, b);
   d.Add(b.m_uKey).Add(b.m_nCount).Add(b.m_nLife).Add(b.m_fSize).Add(b.m_vSpeed).Add(b.m_vAccel);
   d.Add(b.m_nTeam).Add(b.m_nStep).Add(b.m_nBlend).Add(b.m_bHitCheck).Add(b.m_nDamage);
+  // What the hit tests read, and the vanishing they install on a hit.
+  d.Add(b.m_fLength).Add(b.m_fHitRadius).Add(b.m_bLine).Add(b.m_bPlaced).Add(b.m_pfnUpdate == BulletVanish);
+}
+
+void AddLaser(CDigest& d, CLaser& l) {
+  AddObject(d, l);
+  d.Add(l.m_uKey).Add(l.m_nCount).Add(l.m_nPoint).Add(l.m_nLifeTime).Add(l.m_fWidth).Add(l.m_fSpeed);
+  d.Add(l.m_fAccel).Add(l.m_fMaxSpeed).Add(l.m_fTurn).Add(l.m_fHitRadius).Add(l.m_nTeam).Add(l.m_bHitCheck);
+  d.Add(l.m_bHoming).Add(l.m_nBlend);
+}
+
+void AddSmallEnemy(CDigest& d, CSmallEnemy& e) {
+  AddObject(d, e);
+  d.Add(e.m_uKey).Add(e.m_nHP).Add(e.m_bHittable).Add(e.m_nHitWait);
 }
 
 // A character: where it stands, its hit points, action, animation and
@@ -85,6 +104,8 @@ void AddFighter(CDigest& d, CBattleChara& c) {
   d.Add(c.m_fSpeedRight).Add(c.m_fSpeedUp).Add(c.m_fSpeedDown).Add(c.m_fSpeedLeft).Add(c.m_nPhase);
   d.Add(c.m_nCount).Add(c.m_bMeleeHit).Add(c.m_nTeam).Add(c.m_nControlCnt).Add(c.m_fDashFactor);
   d.Add(c.m_nAttckFalg).Add(c.m_matHand).Add(c.m_matHit);
+  // The weapon slots the player's weapon control runs.
+  for (int i = 0; i < 6; i++) d.Add(c.m_pWeaponSlot[i]);
 }
 
 // " name=count/hash" for a list, walked as the game walks it.
@@ -114,6 +135,8 @@ std::string DigestLine(SceneProc pfnRan) {
   state.Add(g_App.m_nFrame).Add(g_App.m_vEye).Add(g_App.m_vAt).Add(g_App.m_matBillboard);
   state.Add(g_AvgText.m_nNowCnt).Add(g_AvgText.m_nAvpMove).Add(g_AvgText.m_nAlpha);
   state.Add(g_AvgText.m_fLeftX).Add(g_AvgText.m_fRightX);
+  state.Add(g_Slot5Start).Add(g_Slot5End).Add(g_AiEnabled).Add(g_CameraMode).Add(g_FreeCamera);
+  state.Add(g_BattleYaw).Add(g_BattlePitch).Add(g_BattleShiftLatch);
 
   char head[192];
   snprintf(head, sizeof head, "%s mode=%d fade=%d/%.3f rand=%08x state=%016llx", StepName(pfnRan), s.m_nMode,
@@ -123,6 +146,8 @@ std::string DigestLine(SceneProc pfnRan) {
   AddList(&line, "demo", g_SettingFighterList, AddFighter);
   AddList(&line, "particles", g_ParticleList, AddParticle);
   AddList(&line, "bullets", g_BulletList, AddBullet);
+  AddList(&line, "lasers", g_LaserList, AddLaser);
+  AddList(&line, "enemies", g_EnemyList, AddSmallEnemy);
   return line;
 }
 

@@ -2,10 +2,10 @@
 // frame, one line with the step that ran, the game mode, the fade, the
 // rand state, a hash of the shared records (the game state, the
 // application's counters and camera, the conversation window) and, for
-// every object list (the characters, particles, bullets), its count and a
-// hash of its elements. Replay tests compare the lines of
-// two runs; a list that a later part of the game fills gets its section
-// in DigestLine.
+// every object list (the characters, particles, bullets, lasers, small
+// enemies), its count and a hash of its elements. Replay tests compare the
+// lines of two runs; a list that a later part of the game fills gets its
+// section in DigestLine.
 #pragma once
 
 #include <string>
