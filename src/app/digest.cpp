@@ -121,6 +121,33 @@ void AddList(std::string* line, const char* name, List& list, AddElement add) {
   *line += text;
 }
 
+// The fight in plain figures: each character's hit points, in list order,
+// and the shots of each side that can still hit: " armed=" the player
+// side's bullets and lasers, then the opponent side's.
+void AddFight(std::string* line) {
+  std::string hp;
+  if (g_FighterList.m_pHead) {
+    for (CBattleChara* p = g_FighterList.m_pHead->m_pNext; p && p->m_uKey != OBJLIST_TAIL_KEY; p = p->m_pNext) {
+      hp += (hp.empty() ? "" : ",") + std::to_string(p->m_nHP);
+    }
+  }
+  int nShots[2][2] = {};  // [side][bullets, lasers]
+  if (g_BulletList.m_pHead) {
+    for (CBullet* p = g_BulletList.m_pHead->m_pNext; p && p->m_uKey != OBJLIST_TAIL_KEY; p = p->m_pNext) {
+      if (p->m_bHitCheck && p->m_fHitRadius > 0.0f) nShots[p->m_nTeam == 0 ? 0 : 1][0]++;
+    }
+  }
+  if (g_LaserList.m_pHead) {
+    for (CLaser* p = g_LaserList.m_pHead->m_pNext; p && p->m_uKey != OBJLIST_TAIL_KEY; p = p->m_pNext) {
+      if (p->m_bHitCheck && p->m_fHitRadius > 0.0f) nShots[p->m_nTeam == 0 ? 0 : 1][1]++;
+    }
+  }
+  char text[96];
+  snprintf(text, sizeof text, " hp=%s armed=%d,%d/%d,%d", hp.empty() ? "-" : hp.c_str(), nShots[0][0],
+           nShots[0][1], nShots[1][0], nShots[1][1]);
+  *line += text;
+}
+
 }  // namespace
 
 std::string DigestLine(SceneProc pfnRan) {
@@ -148,6 +175,7 @@ std::string DigestLine(SceneProc pfnRan) {
   AddList(&line, "bullets", g_BulletList, AddBullet);
   AddList(&line, "lasers", g_LaserList, AddLaser);
   AddList(&line, "enemies", g_EnemyList, AddSmallEnemy);
+  AddFight(&line);
   return line;
 }
 
