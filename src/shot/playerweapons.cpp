@@ -46,16 +46,6 @@ void StartSlot(CBattleChara* p, int nSlot, bool bTrigger) {
   p->SetWeaponActive(nSlot, 1);
 }
 
-void FreeAll(CBulletList* pList) {
-  if (!pList->m_pHead) return;
-  CBullet* p = pList->m_pHead->m_pNext;
-  while (p && p->m_uKey != OBJLIST_TAIL_KEY) {
-    CBullet* pDone = p;
-    p = p->m_pNext;
-    pList->Delete(pDone);
-  }
-}
-
 // The sprite that rises from the player and wanders off; it never hits.
 void EmitAura(CBulletList* pList, CBattleChara* pPlayer, CGameState* pOwner) {
   RefreshHandMatrix(pPlayer, "HandEnd_Right_Joint");
@@ -88,7 +78,7 @@ void CBulletManager::UpdatePlayerWeapons(CBulletList* pBulletList, CLaserList* p
   if (!pBulletList || !pOwner) return;
   if (KeyHeld(DIK_N)) {
     g_Sound.Stop(SE_WARNING);
-    FreeAll(pBulletList);
+    Clear(pBulletList);
   }
   CBattleChara* pPlayer = LiveChara(pOwner->m_pPlayer);
   if (!pPlayer) return;

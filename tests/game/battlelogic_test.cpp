@@ -14,7 +14,6 @@
 #include "chara/cfightermanager.h"
 #include "chara/csmallenemy.h"
 #include "game/fight_support.h"
-#include "game/game_device.h"
 #include "joystick/ckeyboard.h"
 #include "scene/battle.h"
 #include "scene/battlelogic.h"
@@ -29,19 +28,11 @@ int KeepBullet(CBullet* p) {
   return 0;
 }
 
-class BattleLogic : public ::testing::Test {
+class BattleLogic : public fight::FightTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(gametest::OpenGameDevice(platform::DeviceKind::Null, &m_hWnd));
-    fight::OpenSounds();
-    g_GameState.m_pBulletList = &m_bullets;
-    g_GameState.m_pLaserList = &m_lasers;
+    FightTest::SetUp();
     g_GameState.SetShotMode(0);
-  }
-  void TearDown() override {
-    g_GameState.m_pBulletList = nullptr;
-    g_GameState.m_pLaserList = nullptr;
-    gametest::CloseGameDevice(m_hWnd);
   }
 
   CBattleChara* Chara(int nTeam, float x, float z) {
@@ -78,11 +69,7 @@ class BattleLogic : public ::testing::Test {
 
   void HitBullets() { HitCharasWithBullets(&m_fighters, &m_bullets, &g_GameState); }
 
-  HWND m_hWnd = NULL;
   CFighterList m_fighters;
-  CBulletList m_bullets;
-  CLaserList m_lasers;
-  fight::PlayLog m_plays;
 };
 
 TEST_F(BattleLogic, PointBulletsHitOtherTeamsInsideTheirRadiusOnly) {
@@ -339,8 +326,6 @@ class BattleFrame : public BattleLogic {
     g_FighterList.Init();
     g_BulletList.Init();
     g_LaserList.Init();
-    g_GameState.m_pPlayer = nullptr;
-    g_GameState.m_pEnemy = nullptr;
     g_BattleStep = 0;
     g_FreeCamera = 0;
     g_CameraMode = 0;

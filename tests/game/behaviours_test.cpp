@@ -13,7 +13,6 @@
 #include "chara/cbattlechara.h"
 #include "chara/cfightermanager.h"
 #include "game/fight_support.h"
-#include "game/game_device.h"
 #include "shot/cbulletmanager.h"
 
 namespace {
@@ -28,13 +27,10 @@ struct Call {
 Call Pattern(int n) { return {Call::kPattern, n}; }
 Call Effect(int n) { return {Call::kEffect, n}; }
 
-class Behaviours : public ::testing::Test {
+class Behaviours : public fight::FightTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(gametest::OpenGameDevice(platform::DeviceKind::Null, &m_hWnd));
-    fight::OpenSounds();
-    g_GameState.m_pBulletList = &m_bullets;
-    g_GameState.m_pLaserList = &m_lasers;
+    FightTest::SetUp();
     m_pChara = m_fighters.CreateAfterEqual(2);
     m_pChara->m_pState = &g_GameState;
     m_pChara->SetTeam(1);
@@ -45,39 +41,23 @@ class Behaviours : public ::testing::Test {
     m_pOpponent->Translate(-6.0f, 0.0f, 1.0f);
     g_GameState.m_pEnemy = m_pOpponent;
   }
-  void TearDown() override {
-    g_GameState.m_pBulletList = nullptr;
-    g_GameState.m_pLaserList = nullptr;
-    g_GameState.m_pEnemy = nullptr;
-    g_GameState.m_pPlayer = nullptr;
-    gametest::CloseGameDevice(m_hWnd);
-  }
-
-  // What the expected calls make, from the same rand state, in lists of
-  // their own.
+  // The lists hold what the calls make from the same rand state.
   void Expect(const std::vector<Call>& calls, unsigned uSeed) {
-    CBulletList bullets;
-    CLaserList lasers;
-    srand(uSeed);
-    for (const Call& c : calls) {
-      if (c.kind == Call::kPattern) {
-        g_BulletManager.FireEnemyPattern(&bullets, &lasers, &m_pChara->m_matWorld, &g_GameState, c.nId);
-      } else {
-        const D3DXMATRIX* pAt = c.nId == EFFECT_POWER_UP ? &m_pOpponent->m_matWorld : &m_pChara->m_matWorld;
-        g_BulletManager.SpawnEffect(&bullets, &lasers, pAt, &g_GameState, c.nId);
+    ExpectFired(uSeed, [&](CBulletList* pBullets, CLaserList* pLasers) {
+      for (const Call& c : calls) {
+        if (c.kind == Call::kPattern) {
+          g_BulletManager.FireEnemyPattern(pBullets, pLasers, &m_pChara->m_matWorld, &g_GameState, c.nId);
+        } else {
+          const D3DXMATRIX* pAt = c.nId == EFFECT_POWER_UP ? &m_pOpponent->m_matWorld : &m_pChara->m_matWorld;
+          g_BulletManager.SpawnEffect(pBullets, pLasers, pAt, &g_GameState, c.nId);
+        }
       }
-    }
-    EXPECT_TRUE(fight::Shots(m_bullets) == fight::Shots(bullets));
-    EXPECT_TRUE(fight::Lasers(m_lasers) == fight::Lasers(lasers));
+    });
   }
 
-  HWND m_hWnd = NULL;
   CFighterList m_fighters;
   CBattleChara* m_pChara = nullptr;
   CBattleChara* m_pOpponent = nullptr;
-  CBulletList m_bullets;
-  CLaserList m_lasers;
-  fight::PlayLog m_plays;
 };
 
 TEST_F(Behaviours, EachActionFiresItsPatternsAndSoundsOnItsFrames) {

@@ -5,12 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
 #include <string.h>
 
+#include <functional>
 #include <utility>
 #include <vector>
 
+#include "app/cgamestate.h"
 #include "common/switches.h"
+#include "game/game_device.h"
 #include "game/game_reset.h"
 #include "lib/cdirectsound.h"
 #include "shot/cbullet.h"
@@ -124,5 +128,40 @@ inline std::vector<LaserView> Lasers(CLaserList& list) {
   }
   return out;
 }
+
+// The null device, the sounds, and a bullet and a laser list that the game
+// state hands to the spawners.
+class FightTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(gametest::OpenGameDevice(platform::DeviceKind::Null, &m_hWnd));
+    OpenSounds();
+    m_plays.Take();
+    g_GameState.m_pBulletList = &m_bullets;
+    g_GameState.m_pLaserList = &m_lasers;
+  }
+  void TearDown() override {
+    g_GameState.m_pBulletList = nullptr;
+    g_GameState.m_pLaserList = nullptr;
+    g_GameState.m_pPlayer = nullptr;
+    g_GameState.m_pEnemy = nullptr;
+    gametest::CloseGameDevice(m_hWnd);
+  }
+  // The lists hold what `fire` makes, from the rand state uSeed, into lists
+  // of its own: the spawner calls it stands for are the ones that were made.
+  void ExpectFired(unsigned uSeed, const std::function<void(CBulletList*, CLaserList*)>& fire) {
+    CBulletList bullets;
+    CLaserList lasers;
+    srand(uSeed);
+    fire(&bullets, &lasers);
+    EXPECT_TRUE(Shots(m_bullets) == Shots(bullets));
+    EXPECT_TRUE(Lasers(m_lasers) == Lasers(lasers));
+  }
+
+  HWND m_hWnd = NULL;
+  CBulletList m_bullets;
+  CLaserList m_lasers;
+  PlayLog m_plays;
+};
 
 }  // namespace fight

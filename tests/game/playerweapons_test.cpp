@@ -16,7 +16,6 @@
 #include "app/cgamestate.h"
 #include "chara/cbattlechara.h"
 #include "game/fight_support.h"
-#include "game/game_device.h"
 #include "joystick/ckeyboard.h"
 #include "shot/bulletprocs.h"
 #include "shot/cbulletmanager.h"
@@ -24,11 +23,10 @@
 
 namespace {
 
-class PlayerWeapons : public ::testing::Test {
+class PlayerWeapons : public fight::FightTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(gametest::OpenGameDevice(platform::DeviceKind::Null, &m_hWnd));
-    fight::OpenSounds();
+    FightTest::SetUp();
     m_pPlayer = m_fighters.CreateAfterEqual(1);
     m_pPlayer->m_pState = &g_GameState;
     m_pPlayer->Translate(-3.0f, 0.0f, 2.0f);
@@ -45,10 +43,8 @@ class PlayerWeapons : public ::testing::Test {
     g_App.m_nFrame = 1;
   }
   void TearDown() override {
-    g_GameState.m_pPlayer = nullptr;
-    g_GameState.m_pEnemy = nullptr;
     g_Slot5Start = g_Slot5End = 50;
-    gametest::CloseGameDevice(m_hWnd);
+    FightTest::TearDown();
   }
 
   static void Key(int nKey, bool bDown) { g_Keyboard.m_byKey[nKey] = bDown ? 0x80 : 0; }
@@ -60,21 +56,14 @@ class PlayerWeapons : public ::testing::Test {
   }
   // What FirePattern makes of the ids, from the player's last-drawn matrix.
   void ExpectPatterns(const std::vector<int>& ids, unsigned uSeed) {
-    CBulletList bullets;
-    CLaserList lasers;
-    srand(uSeed);
-    for (int id : ids) g_BulletManager.FirePattern(&bullets, &lasers, &m_pPlayer->m_matOld, &g_GameState, id);
-    EXPECT_TRUE(fight::Shots(m_bullets) == fight::Shots(bullets));
-    EXPECT_TRUE(fight::Lasers(m_lasers) == fight::Lasers(lasers));
+    ExpectFired(uSeed, [&](CBulletList* pBullets, CLaserList* pLasers) {
+      for (int id : ids) g_BulletManager.FirePattern(pBullets, pLasers, &m_pPlayer->m_matOld, &g_GameState, id);
+    });
   }
 
-  HWND m_hWnd = NULL;
   CFighterList m_fighters;
   CBattleChara* m_pPlayer = nullptr;
   CBattleChara* m_pEnemy = nullptr;
-  CBulletList m_bullets;
-  CLaserList m_lasers;
-  fight::PlayLog m_plays;
 };
 
 TEST_F(PlayerWeapons, EachKeyFiresItsPatternsOnItsFramesAndEnds) {
@@ -249,14 +238,11 @@ TEST_F(PlayerWeapons, TestKeysFireOpponentPatternsFromTheOpponentIfThereIsOne) {
       srand(5);
       Frame();
       Key(c.nKey, false);
-      CBulletList bullets;
-      CLaserList lasers;
-      srand(5);
-      if (bEnemy && c.nPattern >= 0) {
-        g_BulletManager.FireEnemyPattern(&bullets, &lasers, &m_pEnemy->m_matOld, &g_GameState, c.nPattern);
-      }
-      EXPECT_TRUE(fight::Shots(m_bullets) == fight::Shots(bullets));
-      EXPECT_TRUE(fight::Lasers(m_lasers) == fight::Lasers(lasers));
+      ExpectFired(5, [&](CBulletList* pBullets, CLaserList* pLasers) {
+        if (bEnemy && c.nPattern >= 0) {
+          g_BulletManager.FireEnemyPattern(pBullets, pLasers, &m_pEnemy->m_matOld, &g_GameState, c.nPattern);
+        }
+      });
     }
   }
 }
