@@ -15,7 +15,6 @@ class CSmallEnemy : public CAnimModel {
   int GetHP() { return m_nHP; }
   void SetHP(int n) { m_nHP = n; }
   void SetHittable(int b) { m_bHittable = b; }
-  int GetHittable() { return m_bHittable; }
   void SetHitWait(int n) { m_nHitWait = n; }
   int GetHitWait() { return m_nHitWait; }
 

@@ -141,7 +141,7 @@ void HitEnemies(CEnemyList* pEnemies, Shots* pShots, Hit hit) {
   CSmallEnemy* e = pEnemies->m_pHead->m_pNext;
   while (e && e->m_uKey != OBJLIST_TAIL_KEY) {
     Walk(pShots, [&](auto* s) {
-      if (s->m_bHitCheck && e->GetHittable()) hit(e, s);
+      if (s->m_bHitCheck && e->m_bHittable) hit(e, s);
       return true;
     });
     if (e->GetHP() < 0) {
