@@ -1,15 +1,23 @@
-// A frame of 2,000 textured, alpha-blended 32 x 32 quads, drawn the way the
-// game sends bullets and particles: per quad a world matrix and one
-// DrawPrimitiveUP of a 4-vertex strip (FVF 0x142). The same frame from a
-// plain OpenGL program that draws every quad in one call is the yardstick;
+// A frame of game-style quads (textured, alpha-blended 32 x 32 spots, as
+// bullets and particles are) drawn through the layer's OpenGL device, set
+// against a plain OpenGL program that draws the same picture in one call;
 // both run on the same GL implementation (llvmpipe under
-// SDL_VIDEODRIVER=offscreen), each frame ending with glFinish.
+// SDL_VIDEODRIVER=offscreen), each frame ending with glFinish. Two ways
+// through the layer: per quad a world matrix and one DrawPrimitiveUP of a
+// 4-vertex strip around the quad's own origin (FVF 0x142), and quads already
+// placed in their vertices under the identity world matrix. The sides run
+// in turn, repetition by repetition, and each figure is the median of the
+// per-repetition ratios to the plain program: wall time and main-thread CPU
+// time, at 2,000 and 20,000 quads. The pictures are compared once.
+//
+//   gl_quads_bench [repetitions]     (at least 7; 9 by default)
 #include <SDL.h>
-#include <benchmark/benchmark.h>
 #include <d3d9.h>
+#include <time.h>
 #include <d3dx9.h>
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -18,9 +26,11 @@
 #include <cstring>
 #include <vector>
 
+#include "d3d9/device_internal.h"
+#include "d3d9/gl/gl_backend.h"
+
 namespace {
 
-constexpr int kQuads = 2000;
 constexpr float kSize = 32.0f;
 constexpr int kWidth = 800, kHeight = 600;
 
@@ -35,15 +45,15 @@ struct Placement {
   DWORD color;
 };
 
-// The same scattered quads every run.
-std::vector<Placement> Placements() {
+// The same scattered quads every run, each wholly on the screen.
+std::vector<Placement> Placements(int quads) {
   std::vector<Placement> p;
   std::uint32_t s = 12345;
   auto next = [&s] {
     s = s * 214013u + 2531011u;
     return (s >> 16) & 0x7FFF;
   };
-  for (int i = 0; i < kQuads; ++i) {
+  for (int i = 0; i < quads; ++i) {
     const float x = static_cast<float>(next() % (kWidth - 32));
     const float y = static_cast<float>(next() % (kHeight - 32));
     const DWORD color = 0xC0000000u | ((next() & 0xFF) << 16) | ((next() & 0xFF) << 8) | 0xFF;
@@ -83,11 +93,11 @@ struct LayerScene {
   IDirect3D9* d3d = nullptr;
   IDirect3DDevice9* device = nullptr;
   IDirect3DTexture9* texture = nullptr;
-  std::vector<Placement> placements = Placements();
+  std::vector<Placement> placements;
   Vertex quad[4];
   bool ok = false;
 
-  LayerScene() {
+  explicit LayerScene(int quads) : placements(Placements(quads)) {
     d3d = Direct3DCreate9(D3D_SDK_VERSION);
     D3DPRESENT_PARAMETERS pp{};
     pp.BackBufferWidth = kWidth;
@@ -143,6 +153,8 @@ struct LayerScene {
     device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
     device->BeginScene();
     D3DMATRIX world = {{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}}};
+    // Placed quads need the identity, whatever the last frame left.
+    if (!worldPerQuad) device->SetTransform(D3DTS_WORLD, &world);
     for (const Placement& p : placements) {
       // A quad around its own origin placed by its world matrix, or already
       // placed in its vertices.
@@ -163,11 +175,6 @@ struct LayerScene {
   }
 };
 
-LayerScene& Layer() {
-  static LayerScene scene;
-  return scene;
-}
-
 // ---------------------------------------------------------------- plain OpenGL
 
 struct PlainScene {
@@ -175,9 +182,10 @@ struct PlainScene {
   SDL_GLContext context = nullptr;
   GLuint program = 0, vao = 0, vbo = 0, ibo = 0, fbo = 0, color = 0, depth = 0, texture = 0;
   std::vector<Vertex> vertices;
+  int quads = 0;
   bool ok = false;
 
-  PlainScene() {
+  explicit PlainScene(int n) : quads(n) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -228,7 +236,7 @@ struct PlainScene {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
 
     std::vector<GLuint> indices;
-    for (const Placement& p : Placements()) {
+    for (const Placement& p : Placements(quads)) {
       const GLuint b = static_cast<GLuint>(vertices.size());
       vertices.push_back({p.x, p.y, 0.5f, p.color, 0, 0});
       vertices.push_back({p.x + kSize, p.y, 0.5f, p.color, 1, 0});
@@ -256,6 +264,14 @@ struct PlainScene {
     glDepthMask(GL_FALSE);
     ok = true;
   }
+  // The frame, top row first, as 0xRRGGBB.
+  std::vector<std::uint32_t> Pixels() {
+    if (SDL_GL_GetCurrentContext() != context) SDL_GL_MakeCurrent(window, context);
+    std::vector<std::uint32_t> p(static_cast<std::size_t>(kWidth) * kHeight);
+    glReadPixels(0, 0, kWidth, kHeight, GL_BGRA, GL_UNSIGNED_BYTE, p.data());
+    for (std::uint32_t& c : p) c &= 0xFFFFFF;
+    return p;
+  }
   ~PlainScene() {
     if (context) SDL_GL_DeleteContext(context);
     if (window) SDL_DestroyWindow(window);
@@ -271,77 +287,114 @@ struct PlainScene {
     // Vertices stream each frame, as the layer's do.
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(Vertex)), vertices.data(),
                  GL_STREAM_DRAW);
-    glDrawElements(GL_TRIANGLES, kQuads * 6, GL_UNSIGNED_INT, nullptr);
+    glDrawElements(GL_TRIANGLES, quads * 6, GL_UNSIGNED_INT, nullptr);
     glFinish();
   }
 };
-
-PlainScene& Plain() {
-  static PlainScene scene;
-  return scene;
-}
 
 double Ms(std::chrono::steady_clock::duration d) {
   return std::chrono::duration<double, std::milli>(d).count();
 }
 
-void PlainOpenGL(benchmark::State& state) {
-  PlainScene& s = Plain();
-  if (!s.ok) {
-    state.SkipWithError("no OpenGL 3.3 context");
-    return;
-  }
-  for (auto _ : state) s.Frame();
-  state.counters["quads"] = kQuads;
+double ThreadCpuMs() {
+  timespec t;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
-// The layer's frame, each one paired with a plain frame run just before it
-// (outside the timing), so that the ratio holds under a changing load.
-void Layer(benchmark::State& state, bool worldPerQuad) {
-  LayerScene& layer = Layer();
-  PlainScene& plain = Plain();
-  if (!layer.ok || !plain.ok) {
-    state.SkipWithError("no OpenGL device");
-    return;
+struct Times {
+  double wall = 0, cpu = 0;
+};
+
+template <class Frame>
+Times Measure(int frames, Frame frame) {
+  const auto t0 = std::chrono::steady_clock::now();
+  const double c0 = ThreadCpuMs();
+  for (int i = 0; i < frames; ++i) frame();
+  return Times{Ms(std::chrono::steady_clock::now() - t0) / frames, (ThreadCpuMs() - c0) / frames};
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const std::size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+bool Compare(int quads, int repetitions) {
+  PlainScene plain(quads);
+  LayerScene layer(quads);
+  if (!plain.ok || !layer.ok) {
+    std::fprintf(stderr, "no OpenGL 3.3 context\n");
+    return false;
   }
-  double layerTotal = 0.0, plainTotal = 0.0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    auto t0 = std::chrono::steady_clock::now();
+  const int frames = quads >= 10000 ? 3 : 10;
+  for (int i = 0; i < frames * 2; ++i) {
     plain.Frame();
-    plainTotal += Ms(std::chrono::steady_clock::now() - t0);
-    state.ResumeTiming();
-    t0 = std::chrono::steady_clock::now();
-    layer.Frame(worldPerQuad);
-    layerTotal += Ms(std::chrono::steady_clock::now() - t0);
+    layer.Frame(true);
+    layer.Frame(false);
   }
-  const double n = static_cast<double>(state.iterations());
-  state.counters["quads"] = kQuads;
-  state.counters["plain_ms"] = plainTotal / n;
-  // The frame time as a multiple of the plain program's (target: 1.5 at most).
-  state.counters["x_plain"] = layerTotal / plainTotal;
-}
+  // The same picture on every side.
+  std::vector<D3DCOLOR> drawn;
+  UINT w = 0, h = 0;
+  platform::d3d9::GlBackend* gl = platform::d3d9::GlBackendOf(layer.device);
+  const std::vector<std::uint32_t> reference = plain.Pixels();
+  int differ[2] = {};
+  for (int placed = 0; placed < 2; ++placed) {
+    layer.Frame(placed == 0);
+    gl->ReadPixels(gl->BackBuffer(), &drawn, &w, &h);
+    for (std::size_t k = 0; k < drawn.size() && k < reference.size(); ++k) {
+      const std::uint32_t a = drawn[k] & 0xFFFFFF, b = reference[k];
+      for (int shift : {0, 8, 16}) {
+        if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > 1) {
+          ++differ[placed];
+          break;
+        }
+      }
+    }
+  }
 
-void LayerWorldPerQuad(benchmark::State& state) { Layer(state, true); }
-void LayerPlacedVertices(benchmark::State& state) { Layer(state, false); }
+  std::vector<double> ratio[2][2];  // [world per quad, placed][wall, CPU]
+  std::vector<double> plainWall, plainCpu, layerWall[2], layerCpu[2];
+  for (int r = 0; r < repetitions; ++r) {
+    Times t[3];
+    // The order of the three sides turns each repetition.
+    for (int k = 0; k < 3; ++k) {
+      const int side = (r + k) % 3;
+      if (side == 0) t[0] = Measure(frames, [&] { plain.Frame(); });
+      if (side == 1) t[1] = Measure(frames, [&] { layer.Frame(true); });
+      if (side == 2) t[2] = Measure(frames, [&] { layer.Frame(false); });
+    }
+    plainWall.push_back(t[0].wall);
+    plainCpu.push_back(t[0].cpu);
+    for (int c = 0; c < 2; ++c) {
+      ratio[c][0].push_back(t[c + 1].wall / t[0].wall);
+      ratio[c][1].push_back(t[c + 1].cpu / t[0].cpu);
+      layerWall[c].push_back(t[c + 1].wall);
+      layerCpu[c].push_back(t[c + 1].cpu);
+    }
+  }
+  std::printf("%d quads, %d repetitions of %d frames, medians:\n", quads, repetitions, frames);
+  std::printf("  plain OpenGL, one draw        %7.2f ms wall %7.2f ms CPU\n", Median(plainWall),
+              Median(plainCpu));
+  const char* names[2] = {"layer, world matrix per quad ", "layer, quads placed          "};
+  for (int c = 0; c < 2; ++c) {
+    std::printf("  %s %7.2f ms wall %7.2f ms CPU   x plain: wall %.3f, CPU %.3f   (%d pixels differ)\n",
+                names[c], Median(layerWall[c]), Median(layerCpu[c]), Median(ratio[c][0]), Median(ratio[c][1]),
+                differ[c]);
+  }
+  return true;
+}
 
 }  // namespace
-
-BENCHMARK(PlainOpenGL)->Unit(benchmark::kMillisecond)->UseRealTime()->MinWarmUpTime(1.0)->MinTime(2.0);
-BENCHMARK(LayerWorldPerQuad)->Unit(benchmark::kMillisecond)->UseRealTime()->MinWarmUpTime(1.0)->MinTime(3.0);
-BENCHMARK(LayerPlacedVertices)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->MinWarmUpTime(1.0)
-    ->MinTime(3.0);
 
 int main(int argc, char** argv) {
   // Headless by default; the OpenGL device for the layer.
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   setenv("WINGFALL_DEVICE", "gl", 1);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  const int repetitions = argc > 1 ? std::max(7, std::atoi(argv[1])) : 9;
+  std::printf("goal: the layer within 1.1 times the plain program's wall time and 1.2 times its CPU\n");
+  for (int quads : {2000, 20000}) {
+    if (!Compare(quads, repetitions)) return 1;
+  }
   return 0;
 }

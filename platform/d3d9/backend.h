@@ -86,6 +86,9 @@ struct DrawCall {
   // An effect pass's built-in skinning, which takes the place of the vertex
   // stage; null outside a pass.
   const SkinningEffectState* effect = nullptr;
+  // Changes whenever `state` changes apart from the world matrix
+  // (D3DTS_WORLD): draws with the same serial differ in that matrix at most.
+  std::uint64_t stateSerial = 0;
 };
 
 class Backend {
@@ -105,10 +108,18 @@ class Backend {
   virtual void UploadTexture(ResourceId texture, UINT level, const RECT& rect, const void* bits,
                              UINT pitch) = 0;
 
+  // The texels of `rect` of a colour target (a surface, or a level of a
+  // texture) in its own format, top row first, rows `pitch` bytes apart;
+  // everything drawn so far is in them. False when the backend keeps no
+  // pixels of it.
+  virtual bool ReadTarget(const TargetRef& target, const RECT& rect, void* bits, UINT pitch) = 0;
+
   // Where the following clears and draws go (also named in every call).
   virtual void SetTargets(const TargetRef& color, const TargetRef& depth) = 0;
   virtual void Clear(const ClearCall& call) = 0;
   virtual void Draw(const DrawCall& call) = 0;
+  // The scene is over: draws the backend holds back go out now.
+  virtual void EndScene() {}
   virtual HRESULT Present() = 0;
 };
 

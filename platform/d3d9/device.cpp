@@ -188,6 +188,13 @@ void Device::CancelPendingBatch(PendingBatch* batch) {
 }
 
 void Device::FlushPending() {
+  // The state is about to change: backend draws after this one may not
+  // join those before it.
+  ++stateSerial_;
+  FlushPendingForDraw();
+}
+
+void Device::FlushPendingForDraw() {
   if (!pending_) return;
   PendingBatch* batch = pending_;
   pending_ = nullptr;
@@ -528,7 +535,28 @@ HRESULT Device::UpdateTexture(IDirect3DBaseTexture9* pSource, IDirect3DBaseTextu
   return D3D_OK;
 }
 
-HRESULT Device::GetRenderTargetData(IDirect3DSurface9*, IDirect3DSurface9*) { return D3DERR_INVALIDCALL; }
+HRESULT Device::GetRenderTargetData(IDirect3DSurface9* pRenderTarget, IDirect3DSurface9* pDestSurface) {
+  Surface* src = dynamic_cast<Surface*>(pRenderTarget);
+  Surface* dst = dynamic_cast<Surface*>(pDestSurface);
+  if (!src || !dst || src->Owner() != this || dst->Owner() != this) return D3DERR_INVALIDCALL;
+  const D3DSURFACE_DESC& from = src->desc();
+  const D3DSURFACE_DESC& to = dst->desc();
+  // From a render target (or a level of a render-target texture) into
+  // system memory of the same size and format.
+  if (!src->IsRenderTarget() || from.MultiSampleType != D3DMULTISAMPLE_NONE || to.Pool != D3DPOOL_SYSTEMMEM ||
+      from.Width != to.Width || from.Height != to.Height || from.Format != to.Format) {
+    return D3DERR_INVALIDCALL;
+  }
+  Texture* texture = nullptr;
+  UINT level = 0;
+  std::vector<BYTE>* bytes = SystemBytes(dst, &texture, &level);
+  if (!bytes) return D3DERR_INVALIDCALL;
+  FlushPending();
+  const UINT pitch = to.Width * FormatBytes(to.Format);
+  const RECT whole{0, 0, static_cast<LONG>(to.Width), static_cast<LONG>(to.Height)};
+  if (!backend_->ReadTarget(src->Target(), whole, bytes->data(), pitch)) return D3DERR_INVALIDCALL;
+  return D3D_OK;
+}
 
 HRESULT Device::GetFrontBufferData(UINT, IDirect3DSurface9*) { return D3DERR_INVALIDCALL; }
 
@@ -611,6 +639,7 @@ HRESULT Device::BeginScene() {
 HRESULT Device::EndScene() {
   if (!inScene_) return D3DERR_INVALIDCALL;
   FlushPending();
+  backend_->EndScene();
   inScene_ = false;
   return D3D_OK;
 }
@@ -677,6 +706,7 @@ HRESULT Device::SubmitDraw(D3DPRIMITIVETYPE type, UINT primitiveCount, const BYT
     call.vertexShader.tokenCount = static_cast<UINT>(vs->tokens().size());
   }
   call.effect = skinningEffect();
+  call.stateSerial = stateSerial_;
   backend_->Draw(call);
   return D3D_OK;
 }
@@ -695,7 +725,7 @@ HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE PrimitiveType, UINT StartVertex, 
   const UINT count = VerticesForPrimitives(PrimitiveType, PrimitiveCount);
   const std::size_t begin = s.offset + static_cast<std::size_t>(StartVertex) * s.stride;
   if (begin + static_cast<std::size_t>(count) * s.stride > s.buffer->data().size()) return D3DERR_INVALIDCALL;
-  FlushPending();
+  FlushPendingForDraw();
   return SubmitDraw(PrimitiveType, PrimitiveCount, s.buffer->data().data() + begin, count, s.stride, nullptr,
                     0, D3DFMT_UNKNOWN);
 }
@@ -720,7 +750,7 @@ HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE PrimitiveType, INT BaseVer
       s.offset + end * static_cast<long long>(s.stride) > static_cast<long long>(s.buffer->data().size())) {
     return D3DERR_INVALIDCALL;
   }
-  FlushPending();
+  FlushPendingForDraw();
   if (BaseVertexIndex >= 0) {
     const BYTE* base =
         s.buffer->data().data() + s.offset + static_cast<std::size_t>(BaseVertexIndex) * s.stride;
@@ -750,7 +780,7 @@ HRESULT Device::DrawPrimitiveUP(D3DPRIMITIVETYPE PrimitiveType, UINT PrimitiveCo
       !HasLayout(state_, bindings_)) {
     return D3DERR_INVALIDCALL;
   }
-  FlushPending();
+  FlushPendingForDraw();
   if (PrimitiveCount > 0) {
     SubmitDraw(PrimitiveType, PrimitiveCount, static_cast<const BYTE*>(pVertexStreamZeroData),
                VerticesForPrimitives(PrimitiveType, PrimitiveCount), VertexStreamZeroStride, nullptr, 0,
@@ -770,7 +800,7 @@ HRESULT Device::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE PrimitiveType, UINT MinV
       (IndexDataFormat != D3DFMT_INDEX16 && IndexDataFormat != D3DFMT_INDEX32)) {
     return D3DERR_INVALIDCALL;
   }
-  FlushPending();
+  FlushPendingForDraw();
   if (PrimitiveCount > 0) {
     SubmitDraw(PrimitiveType, PrimitiveCount, static_cast<const BYTE*>(pVertexStreamZeroData),
                MinVertexIndex + NumVertices, VertexStreamZeroStride, pIndexData,

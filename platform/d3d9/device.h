@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -233,9 +234,13 @@ class Device final : public ComObject<IDirect3DDevice9> {
 
   // Batched work reaches the device before anything that could change what
   // it would look like (a state change, a draw, a lock, a present).
+  // FlushPending comes before every change of state and counts it in the
+  // serial that each DrawCall carries; FlushPendingForDraw comes before a
+  // draw and before a change of the world matrix alone, and counts nothing.
   void SetPendingBatch(PendingBatch* batch);
   void CancelPendingBatch(PendingBatch* batch);
   void FlushPending();
+  void FlushPendingForDraw();
 
   // The state a state block captures and applies.
   struct Snapshot {
@@ -288,6 +293,7 @@ class Device final : public ComObject<IDirect3DDevice9> {
   std::optional<SkinningEffectState> effect_;
   std::unordered_set<DeviceChild*> children_;
   PendingBatch* pending_ = nullptr;
+  std::uint64_t stateSerial_ = 1;
   StateBlock* recording_ = nullptr;
   std::unique_ptr<Snapshot> beforeRecording_;
 };

@@ -51,7 +51,11 @@ HRESULT Device::SetTransform(D3DTRANSFORMSTATETYPE State, const D3DMATRIX* pMatr
   if (!slot || !pMatrix) return D3DERR_INVALIDCALL;
   if (recording_) recording_->mask().transforms.set(static_cast<DWORD>(State));
   if (SameBytes(slot, pMatrix, sizeof *slot)) return D3D_OK;
-  FlushPending();
+  // The world matrix alone may change between draws that a backend joins.
+  if (State == D3DTS_WORLD)
+    FlushPendingForDraw();
+  else
+    FlushPending();
   *slot = *pMatrix;
   return D3D_OK;
 }

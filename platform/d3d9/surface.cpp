@@ -80,10 +80,22 @@ HRESULT Surface::LockRect(D3DLOCKED_RECT* pLockedRect, const RECT* pRect, DWORD 
   const UINT bpp = FormatBytes(desc_.Format);
   if (memory_.empty()) memory_.assign(static_cast<std::size_t>(desc_.Width) * desc_.Height * bpp, 0);
   const UINT pitch = desc_.Width * bpp;
-  pLockedRect->Pitch = static_cast<INT>(pitch);
-  pLockedRect->pBits =
+  BYTE* first =
       memory_.data() + static_cast<std::size_t>(r.top) * pitch + static_cast<std::size_t>(r.left) * bpp;
+  // A lockable render target (the back buffer included) hands out what has
+  // been drawn into it, and takes back what is written.
+  const bool drawable = kind_ == Kind::BackBuffer || kind_ == Kind::RenderTarget;
+  if (drawable) {
+    if (!device_ || !id_) return D3DERR_INVALIDCALL;
+    device_->FlushPending();
+    if (!(Flags & D3DLOCK_DISCARD) && !device_->backend().ReadTarget(Target(), r, first, pitch))
+      return D3DERR_INVALIDCALL;
+  }
+  pLockedRect->Pitch = static_cast<INT>(pitch);
+  pLockedRect->pBits = first;
   locked_ = true;
+  lockRect_ = r;
+  lockFlags_ = Flags;
   return D3D_OK;
 }
 
@@ -91,6 +103,14 @@ HRESULT Surface::UnlockRect() {
   if (container_) return container_->UnlockRect(level_);
   if (!locked_) return D3DERR_INVALIDCALL;
   locked_ = false;
+  const bool drawable = kind_ == Kind::BackBuffer || kind_ == Kind::RenderTarget;
+  if (drawable && device_ && id_ && !(lockFlags_ & D3DLOCK_READONLY)) {
+    const UINT bpp = FormatBytes(desc_.Format);
+    const UINT pitch = desc_.Width * bpp;
+    const BYTE* first = memory_.data() + static_cast<std::size_t>(lockRect_.top) * pitch +
+                        static_cast<std::size_t>(lockRect_.left) * bpp;
+    device_->backend().UploadTexture(id_, 0, lockRect_, first, pitch);
+  }
   return D3D_OK;
 }
 

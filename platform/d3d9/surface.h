@@ -59,6 +59,10 @@ class Surface final : public Resource<IDirect3DSurface9> {
   ResourceId id_ = 0;
   bool lockable_ = false;
   bool locked_ = false;
+  RECT lockRect_{};
+  DWORD lockFlags_ = 0;
+  // Standalone surfaces: the system-memory copy (an off-screen plain
+  // surface's texels, or a lockable render target's while it is locked).
   std::vector<BYTE> memory_;
 };
 

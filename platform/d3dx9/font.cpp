@@ -268,19 +268,6 @@ class Font final : public ComObject<ID3DXFont> {
   Font(IDirect3DDevice9* device, const D3DXFONT_DESCA& desc) : device_(device), desc_(desc) {
     device_->AddRef();
     desc_.FaceName[LF_FACESIZE - 1] = '\0';
-    const bool bold = desc_.Weight >= FW_SEMIBOLD, italic = desc_.Italic != FALSE;
-    const FaceChoice chosen = ChooseFace(Cp932ToUtf8(desc_.FaceName), bold, italic);
-    if (auto primary = OpenFace(chosen, desc_)) {
-      faces_.push_back(std::move(primary));
-      const FaceChoice japanese = JapaneseFace(bold, italic);
-      if (japanese.file != chosen.file || japanese.index != chosen.index) {
-        if (auto fallback = OpenFace(japanese, desc_)) faces_.push_back(std::move(fallback));
-      }
-    }
-    ComputeMetrics();
-    const int cell = std::max(ascent_ + descent_, 1);
-    pageSize_ = 256;
-    while (pageSize_ < cell * 16 && pageSize_ < 2048) pageSize_ *= 2;
   }
 
   ~Font() override {
@@ -327,6 +314,7 @@ class Font final : public ComObject<ID3DXFont> {
   template <class Metrics>
   BOOL FillMetrics(Metrics* m) {
     if (!m) return FALSE;
+    Ready();
     std::memset(m, 0, sizeof *m);
     m->tmHeight = ascent_ + descent_;
     m->tmAscent = ascent_;
@@ -361,6 +349,7 @@ class Font final : public ComObject<ID3DXFont> {
   // Glyph indices are those of the chosen face.
   HRESULT GetGlyphData(UINT Glyph, LPDIRECT3DTEXTURE9* ppTexture, RECT* pBlackBox, POINT* pCellInc) override {
     if (ppTexture) *ppTexture = nullptr;
+    Ready();
     if (faces_.empty() || Glyph >= static_cast<UINT>(faces_[0]->face->num_glyphs)) return D3DERR_INVALIDCALL;
     const GlyphKey key = KeyOf(0, Glyph);
     const GlyphInfo* g = Metrics(key);
@@ -377,6 +366,7 @@ class Font final : public ComObject<ID3DXFont> {
   }
 
   HRESULT PreloadCharacters(UINT First, UINT Last) override {
+    Ready();
     // A range wider than the atlas can hold stops when it is full;
     // characters no face has are passed over.
     for (UINT c = First; c <= Last && c <= 0x10FFFF; ++c) {
@@ -386,6 +376,7 @@ class Font final : public ComObject<ID3DXFont> {
   }
 
   HRESULT PreloadGlyphs(UINT First, UINT Last) override {
+    Ready();
     if (faces_.empty()) return S_OK;
     const UINT count = static_cast<UINT>(faces_[0]->face->num_glyphs);
     for (UINT g = First; g <= Last && g < count; ++g) {
@@ -396,6 +387,7 @@ class Font final : public ComObject<ID3DXFont> {
 
   HRESULT PreloadTextA(LPCSTR pString, INT Count) override {
     if (!pString) return D3DERR_INVALIDCALL;
+    Ready();
     for (const char32_t c : DecodeA(pString, Count)) {
       if (!IsControl(c) && !Preload(KeyForChar(c))) break;
     }
@@ -404,6 +396,7 @@ class Font final : public ComObject<ID3DXFont> {
 
   HRESULT PreloadTextW(LPCWSTR pString, INT Count) override {
     if (!pString) return D3DERR_INVALIDCALL;
+    Ready();
     const std::size_t n = Count < 0 ? std::wcslen(pString) : static_cast<std::size_t>(Count);
     for (const char32_t c : WideToUtf32(pString, n)) {
       if (!IsControl(c) && !Preload(KeyForChar(c))) break;
@@ -436,9 +429,13 @@ class Font final : public ComObject<ID3DXFont> {
   HRESULT OnResetDevice() override { return ownSprite_ ? ownSprite_->OnResetDevice() : S_OK; }
 
   std::vector<TextDraw>& draws() { return draws_; }
-  std::string family() const { return faces_.empty() ? std::string() : faces_[0]->choice.family; }
+  std::string family() {
+    Ready();
+    return faces_.empty() ? std::string() : faces_[0]->choice.family;
+  }
 
   bool Probe(char32_t c, CharGlyph* out) {
+    Ready();
     if (faces_.empty() || !out) return false;
     const GlyphKey key = KeyForChar(c);
     *out = CharGlyph{};
@@ -463,6 +460,27 @@ class Font final : public ComObject<ID3DXFont> {
   std::u32string DecodeA(LPCSTR text, INT count) const {
     const std::size_t n = count < 0 ? std::strlen(text) : strnlen(text, static_cast<std::size_t>(count));
     return Cp932ToUtf32(std::string(text, n).c_str());
+  }
+
+  // The faces are chosen and opened when the font is first measured or
+  // drawn with: fontconfig's start costs start-up time and memory that a
+  // program which makes fonts early and draws text late should not pay.
+  void Ready() {
+    if (ready_) return;
+    ready_ = true;
+    const bool bold = desc_.Weight >= FW_SEMIBOLD, italic = desc_.Italic != FALSE;
+    const FaceChoice chosen = ChooseFace(Cp932ToUtf8(desc_.FaceName), bold, italic);
+    if (auto primary = OpenFace(chosen, desc_)) {
+      faces_.push_back(std::move(primary));
+      const FaceChoice japanese = JapaneseFace(bold, italic);
+      if (japanese.file != chosen.file || japanese.index != chosen.index) {
+        if (auto fallback = OpenFace(japanese, desc_)) faces_.push_back(std::move(fallback));
+      }
+    }
+    ComputeMetrics();
+    const int cell = std::max(ascent_ + descent_, 1);
+    pageSize_ = 256;
+    while (pageSize_ < cell * 16 && pageSize_ < 2048) pageSize_ *= 2;
   }
 
   void ComputeMetrics() {
@@ -758,6 +776,7 @@ class Font final : public ComObject<ID3DXFont> {
 
   INT Draw(ID3DXSprite* sprite, const std::u32string& text, std::string bytes, LPRECT pRect, DWORD format,
            D3DCOLOR color) {
+    Ready();
     if (text.empty()) return 0;
     RECT rect = pRect ? *pRect : RECT{0, 0, 0, 0};
     if (!pRect) format |= DT_NOCLIP;
@@ -853,6 +872,7 @@ class Font final : public ComObject<ID3DXFont> {
 
   IDirect3DDevice9* device_;
   D3DXFONT_DESCA desc_;
+  bool ready_ = false;
   std::vector<std::unique_ptr<Face>> faces_;  // the chosen face, then the Japanese one
   int ascent_ = 0, descent_ = 0, ppem_ = 0;
   int averageWidth_ = 1, maxWidth_ = 1;

@@ -24,6 +24,44 @@ float GainOf(LONG volume) {
 
 // ---------------------------------------------------------------- SampleData
 
+namespace {
+
+// OpenAL Soft's buffer mapping (AL_SOFT_map_buffer, "SOFTX" while it was
+// experimental): the AL buffer's own storage, readable and writable while
+// sources play it.
+using BufferStorage = void(AL_APIENTRY*)(ALuint, ALenum, const ALvoid*, ALsizei, ALsizei, unsigned);
+using MapBuffer = void*(AL_APIENTRY*)(ALuint, ALsizei, ALsizei, unsigned);
+using UnmapBuffer = void(AL_APIENTRY*)(ALuint);
+using FlushMappedBuffer = void(AL_APIENTRY*)(ALuint, ALsizei, ALsizei);
+
+struct Mapping {
+  BufferStorage storage = nullptr;
+  MapBuffer map = nullptr;
+  UnmapBuffer unmap = nullptr;
+  FlushMappedBuffer flush = nullptr;
+  unsigned access = 0;  // read | write | persistent
+};
+
+// The entry points, for the current context; all null without the extension.
+Mapping MappingOf() {
+  Mapping m;
+  if (alIsExtensionPresent("AL_SOFT_map_buffer") != AL_TRUE &&
+      alIsExtensionPresent("AL_SOFTX_map_buffer") != AL_TRUE)
+    return m;
+  const ALenum read = alGetEnumValue("AL_MAP_READ_BIT_SOFT"), write = alGetEnumValue("AL_MAP_WRITE_BIT_SOFT"),
+               persistent = alGetEnumValue("AL_MAP_PERSISTENT_BIT_SOFT");
+  m.storage = reinterpret_cast<BufferStorage>(alGetProcAddress("alBufferStorageSOFT"));
+  m.map = reinterpret_cast<MapBuffer>(alGetProcAddress("alMapBufferSOFT"));
+  m.unmap = reinterpret_cast<UnmapBuffer>(alGetProcAddress("alUnmapBufferSOFT"));
+  m.flush = reinterpret_cast<FlushMappedBuffer>(alGetProcAddress("alFlushMappedBufferSOFT"));
+  if (!m.storage || !m.map || !m.unmap || !m.flush || read == 0 || write == 0 || persistent == 0)
+    return Mapping{};
+  m.access = static_cast<unsigned>(read | write | persistent);
+  return m;
+}
+
+}  // namespace
+
 std::shared_ptr<SampleData> SampleData::Create(std::shared_ptr<Mixer> mixer, const WAVEFORMATEX& format,
                                                DWORD bytes) {
   std::shared_ptr<SampleData> data(new (std::nothrow) SampleData);
@@ -32,10 +70,6 @@ std::shared_ptr<SampleData> SampleData::Create(std::shared_ptr<Mixer> mixer, con
   data->format_ = format;
   data->format_.cbSize = 0;
   data->size_ = bytes;
-  data->bytes_ = static_cast<BYTE*>(std::malloc(bytes));
-  if (data->bytes_ == nullptr) return nullptr;
-  // A new buffer holds silence, which is 0x80 in unsigned 8-bit samples.
-  std::memset(data->bytes_, format.wBitsPerSample == 8 ? 0x80 : 0, bytes);
   data->mixer_->Use();
   alGetError();
   alGenBuffers(1, &data->alBuffer_);
@@ -43,12 +77,44 @@ std::shared_ptr<SampleData> SampleData::Create(std::shared_ptr<Mixer> mixer, con
     data->alBuffer_ = 0;
     return nullptr;
   }
+  // A new buffer holds silence, which is 0x80 in unsigned 8-bit samples.
+  const int silence = format.wBitsPerSample == 8 ? 0x80 : 0;
+  // Stereo samples play as they lie, so the buffer's memory can be OpenAL's
+  // own store and the samples are held once; mono is doubled on upload.
+  if (format.nChannels == 2 && data->MapStore()) {
+    std::memset(data->bytes_, silence, bytes);
+    return data;
+  }
+  data->bytes_ = static_cast<BYTE*>(std::malloc(bytes));
+  if (data->bytes_ == nullptr) return nullptr;
+  std::memset(data->bytes_, silence, bytes);
   return data;
+}
+
+bool SampleData::MapStore() {
+  const Mapping m = MappingOf();
+  if (!m.storage) return false;
+  const ALenum alFormat = format_.wBitsPerSample == 8 ? AL_FORMAT_STEREO8 : AL_FORMAT_STEREO16;
+  alGetError();
+  m.storage(alBuffer_, alFormat, nullptr, static_cast<ALsizei>(size_),
+            static_cast<ALsizei>(format_.nSamplesPerSec), m.access);
+  if (alGetError() != AL_NO_ERROR) return false;
+  void* p = m.map(alBuffer_, 0, static_cast<ALsizei>(size_), m.access);
+  if (!p || alGetError() != AL_NO_ERROR) return false;
+  bytes_ = static_cast<BYTE*>(p);
+  unmap_ = m.unmap;
+  flush_ = m.flush;
+  uploaded_ = true;
+  return true;
 }
 
 SampleData::~SampleData() {
   if (alBuffer_ != 0) {
     mixer_->Use();
+    if (unmap_) {
+      unmap_(alBuffer_);
+      bytes_ = nullptr;
+    }
     alDeleteBuffers(1, &alBuffer_);
   }
   std::free(bytes_);
@@ -60,6 +126,12 @@ void SampleData::Detach(SecondaryBuffer* b) {
 
 HRESULT SampleData::Upload() {
   mixer_->Use();
+  if (flush_) {
+    // The samples were written into the store itself; sources playing it
+    // go on and hear them.
+    flush_(alBuffer_, 0, static_cast<ALsizei>(size_));
+    return DS_OK;
+  }
   const DWORD frameCount = frames();
   const bool eight = format_.wBitsPerSample == 8;
   const ALenum alFormat = eight ? AL_FORMAT_STEREO8 : AL_FORMAT_STEREO16;

@@ -2,7 +2,8 @@
 // IDirectSound3DBuffer on the same object.
 //
 // A buffer and its duplicates share one SampleData: the bytes that Lock hands
-// out and one AL buffer that Unlock fills from them. Each copy plays through
+// out and one AL buffer that Unlock fills from them (for stereo data, the
+// bytes are the AL buffer's own store, so the samples are held once). Each copy plays through
 // an AL source of its own (made on its first play), with its own position,
 // volume and state. Everything plays as stereo on the output's front pair
 // (mono doubled into both channels), so a sound is centred and at its full
@@ -47,7 +48,8 @@ class SampleData {
 
   // Copies the bytes into the AL buffer. The sources playing it are taken
   // off and put back (OpenAL refuses new data for a buffer in use), keeping
-  // their positions.
+  // their positions. Where the bytes are the AL buffer's own mapped store,
+  // only makes the writes visible.
   HRESULT Upload();
 
   void Attach(SecondaryBuffer* b) { users_.push_back(b); }
@@ -55,6 +57,8 @@ class SampleData {
 
  private:
   SampleData() = default;
+  // Gives the AL buffer storage of the whole size and maps it as bytes_.
+  bool MapStore();
 
   std::shared_ptr<Mixer> mixer_;
   WAVEFORMATEX format_{};
@@ -62,6 +66,9 @@ class SampleData {
   DWORD size_ = 0;
   ALuint alBuffer_ = 0;
   bool uploaded_ = false;
+  // Set while bytes_ is the AL buffer's mapped store.
+  void(AL_APIENTRY* unmap_)(ALuint) = nullptr;
+  void(AL_APIENTRY* flush_)(ALuint, ALsizei, ALsizei) = nullptr;
   std::vector<SecondaryBuffer*> users_;
 };
 

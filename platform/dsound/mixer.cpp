@@ -1,9 +1,11 @@
 #include "dsound/mixer.h"
 
 #include <AL/alext.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <vector>
@@ -36,32 +38,81 @@ std::vector<Mixer*>& Paced() {
   return *paced;
 }
 
+// ALSA's error handler: a variadic function of file, line, function, error
+// and a printf format.
+using AlsaErrorHandler = void (*)(const char*, int, const char*, int, const char*, ...);
+void AlsaSays(const char*, int, const char*, int, const char*, ...) {}
+
+// OpenAL Soft and the ALSA library it loads tell standard error about every
+// device they look for and cannot open: about ten lines on a machine
+// without sound, none of which a player can act on. They stay quiet unless
+// OpenAL Soft's log level is asked for.
+void QuietenAudioLibraries() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    if (std::getenv("ALSOFT_LOGLEVEL")) return;
+    setenv("ALSOFT_LOGLEVEL", "0", 0);
+    // OpenAL Soft opens the same library, and finds the handler set.
+    if (void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL)) {
+      using SetHandler = int (*)(AlsaErrorHandler);
+      if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) set(&AlsaSays);
+    }
+  });
+}
+
 }  // namespace
 
 std::shared_ptr<Mixer> Mixer::Open(AudioOutput requested) {
   std::shared_ptr<Mixer> mixer(new (std::nothrow) Mixer);
   if (!mixer) return nullptr;
-  if (requested == AudioOutput::Device) {
+  QuietenAudioLibraries();
+  // Without a loopback device there is no silent stand-in either.
+  if (LoopbackOpen() == nullptr || RenderSamples() == nullptr) return nullptr;
+  switch (requested) {
+    case AudioOutput::Device:
+      mixer->kind_ = Kind::Device;
+      return mixer;
+    case AudioOutput::None:
+      mixer->kind_ = Kind::Silent;
+      return mixer;
+    case AudioOutput::Loopback:
+      // Tests read what it mixes from the first buffer on.
+      mixer->deviceTried_ = true;
+      if (!mixer->OpenLoopback(Kind::Loopback)) return nullptr;
+      return mixer;
+  }
+  return nullptr;
+}
+
+void Mixer::OpenDevice() {
+  deviceTried_ = true;
+  if (kind_ == Kind::Device) {
     if (ALCdevice* device = alcOpenDevice(nullptr)) {
-      if (mixer->CreateContext(device, false)) {
-        mixer->kind_ = Kind::Device;
-        return mixer;
-      }
+      if (CreateContext(device, false)) return;
       alcCloseDevice(device);
     }
+    static std::once_flag said;
+    std::call_once(said, [] { std::fputs("No audio device: the game runs without sound.\n", stderr); });
   }
-  // The loopback device, asked for or in place of a missing audio device.
-  const auto open = LoopbackOpen();
-  if (open == nullptr || RenderSamples() == nullptr) return nullptr;
-  ALCdevice* device = open(nullptr);
-  if (device == nullptr) return nullptr;
-  if (!mixer->CreateContext(device, true)) {
+  OpenLoopback(Kind::Silent);
+}
+
+// The loopback device, asked for or in place of a missing audio device.
+bool Mixer::OpenLoopback(Kind kind) {
+  kind_ = kind;
+  ALCdevice* device = LoopbackOpen()(nullptr);
+  if (device == nullptr) return false;
+  if (!CreateContext(device, true)) {
     alcCloseDevice(device);
-    return nullptr;
+    return false;
   }
-  mixer->kind_ = requested == AudioOutput::Loopback ? Kind::Loopback : Kind::Silent;
-  if (mixer->kind_ == Kind::Silent) mixer->StartPacer();
-  return mixer;
+  if (kind_ == Kind::Silent) StartPacer();
+  return true;
+}
+
+Mixer::Kind Mixer::kind() {
+  if (!deviceTried_) OpenDevice();
+  return kind_;
 }
 
 bool Mixer::CreateContext(ALCdevice* device, bool loopback) {
@@ -99,6 +150,7 @@ Mixer::~Mixer() {
 }
 
 void Mixer::Use() {
+  if (!deviceTried_) OpenDevice();
   if (g_current != context_) {
     alcMakeContextCurrent(context_);
     g_current = context_;

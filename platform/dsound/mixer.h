@@ -41,15 +41,20 @@ class Mixer {
 
   // The default device, or the loopback device the switch asks for; without
   // a device, a silent one. Null only when OpenAL Soft offers no loopback
-  // device either.
+  // device either. The default device (or the silent one in its place) is
+  // opened when sound is first needed, not here: opening it costs start-up
+  // time and memory that a program with nothing to play should not pay.
   static std::shared_ptr<Mixer> Open(AudioOutput requested);
   ~Mixer();
   Mixer(const Mixer&) = delete;
   Mixer& operator=(const Mixer&) = delete;
 
-  Kind kind() const { return kind_; }
-  // Makes this mixer's context current for the AL calls that follow.
+  Kind kind();
+  // Makes this mixer's context current for the AL calls that follow,
+  // opening the device first if it is not open yet.
   void Use();
+  // Whether the device has been opened (AL objects can exist only then).
+  bool opened() const { return context_ != nullptr; }
   bool HasDirectChannels() const { return directChannels_; }
 
   // Loopback only: mixes `frames` frames of interleaved stereo floats.
@@ -68,12 +73,15 @@ class Mixer {
 
  private:
   Mixer() = default;
+  void OpenDevice();
+  bool OpenLoopback(Kind kind);
   bool CreateContext(ALCdevice* device, bool loopback);
   void StartPacer();
   void StopPacer();
   void Pace();
 
   Kind kind_ = Kind::Device;
+  bool deviceTried_ = false;
   ALCdevice* device_ = nullptr;
   ALCcontext* context_ = nullptr;
   bool directChannels_ = false;

@@ -40,8 +40,10 @@ PrimaryBuffer::~PrimaryBuffer() {
   mixer_->Forget(this);
   if (mixer_->primary == this) mixer_->primary = nullptr;
   // The primary's volume leaves with it.
-  mixer_->Use();
-  alListenerf(AL_GAIN, 1.0f);
+  if (mixer_->opened()) {
+    mixer_->Use();
+    alListenerf(AL_GAIN, 1.0f);
+  }
 }
 
 HRESULT PrimaryBuffer::QueryInterface(REFIID riid, void** ppv) {

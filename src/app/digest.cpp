@@ -89,10 +89,6 @@ void AddLaser(CDigest& d, CLaser& l) {
   d.Add(l.m_bHoming).Add(l.m_nBlend);
 }
 
-void AddSmallEnemy(CDigest& d, CSmallEnemy& e) {
-  AddObject(d, e);
-  d.Add(e.m_uKey).Add(e.m_nHP).Add(e.m_bHittable).Add(e.m_nHitWait);
-}
 
 // A character: where it stands, its hit points, action, animation and
 // the counters its behaviour runs on.
@@ -107,6 +103,16 @@ void AddFighter(CDigest& d, CBattleChara& c) {
   // The weapon slots the player's weapon control runs.
   for (int i = 0; i < 6; i++) d.Add(c.m_pWeaponSlot[i]);
 }
+
+// A small enemy: where it stands, its walk and its hit state.
+void AddEnemy(CDigest& d, CSmallEnemy& e) {
+  AddObject(d, e);
+  d.Add(e.m_uKey).Add(e.m_bActive).Add(e.m_nAction).Add(e.m_nActionCnt).Add(e.m_nTurn).Add(e.m_nHP);
+  d.Add(e.m_bHittable).Add(e.m_nHitWait).Add(e.m_nAnimation).Add(e.m_dwCurTrack);
+}
+
+// A weapon-trail frame: the hand matrix it was handed.
+void AddTrailFrame(CDigest& d, CTrailFrame& f) { d.Add(f.m_uKey).Add(f.m_matOld); }
 
 // " name=count/hash" for a list, walked as the game walks it.
 template <class List, class AddElement>
@@ -159,6 +165,9 @@ std::string DigestLine(SceneProc pfnRan) {
   for (CStageObject& o : s.m_StageObj) AddObject(state, o);
   for (CObject3D& o : s.m_HitObj) AddObject(state, o);
   AddParticle(state, s.m_Emitter);
+  // The trail's newest hand matrix is in its list's head sentinel, the older
+  // ones in the elements of the list's own section.
+  if (g_TrailFrames.m_pHead) state.Add(g_TrailFrames.m_pHead->m_matOld);
   state.Add(g_App.m_nFrame).Add(g_App.m_vEye).Add(g_App.m_vAt).Add(g_App.m_matBillboard);
   state.Add(g_AvgText.m_nNowCnt).Add(g_AvgText.m_nAvpMove).Add(g_AvgText.m_nAlpha);
   state.Add(g_AvgText.m_fLeftX).Add(g_AvgText.m_fRightX);
@@ -174,7 +183,8 @@ std::string DigestLine(SceneProc pfnRan) {
   AddList(&line, "particles", g_ParticleList, AddParticle);
   AddList(&line, "bullets", g_BulletList, AddBullet);
   AddList(&line, "lasers", g_LaserList, AddLaser);
-  AddList(&line, "enemies", g_EnemyList, AddSmallEnemy);
+  AddList(&line, "enemies", g_EnemyList, AddEnemy);
+  AddList(&line, "trail", g_TrailFrames, AddTrailFrame);
   AddFight(&line);
   return line;
 }

@@ -3,10 +3,10 @@
 // rand state, a hash of the shared records (the game state, the
 // application's counters and camera, the conversation window) and, for
 // every object list (the characters, particles, bullets, lasers, small
-// enemies), its count and a hash of its elements; last, in plain figures,
-// the characters' hit points and each side's shots that can hit. Replay tests compare the
-// lines of two runs; a list that a later part of the game fills gets its
-// section in DigestLine.
+// enemies and weapon-trail frames), its count and a hash of its elements;
+// last, in plain figures, the characters' hit points and each side's shots
+// that can hit. Replay tests compare the lines of two runs; a list that a
+// later part of the game fills gets its section in DigestLine.
 #pragma once
 
 #include <string>

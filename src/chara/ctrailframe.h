@@ -1,6 +1,6 @@
-// A frame of the weapon trail: a quad whose m_matOld holds one recorded hand
-// matrix, element of CTrailFrameList. The trail's code comes with the
-// characters.
+// A frame of the weapon trail: a quad whose m_matOld holds one recorded
+// hand matrix, element of CTrailFrameList. The trail itself is
+// CBattleChara::UpdateWeaponTrail and DrawWeaponTrail (weapontrail.cpp).
 #pragma once
 
 #include <windows.h>

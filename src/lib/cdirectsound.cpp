@@ -469,13 +469,18 @@ int CDirectSound::LoadOgg(const char* pszFile, int bUse3D, int nSlot) {
   CWaveFile wave;
   wave.OpenFromMemory(pImage + kOggHeaderSize, n, (WAVEFORMATEX*)(pImage + 20), WAVEFILE_READ);
   wave.ResetFile();
-  return MakeBuffers(&wave, n, bUse3D, nSlot, 1);
+  const int nResult = MakeBuffers(&wave, n, bUse3D, nSlot, 1);
+  // The copies hold the samples now and nothing reads the image again, so
+  // a tune is not kept twice.
+  delete[] pImage;
+  m_pDecoded[nSlot] = NULL;
+  return nResult;
 }
 
 // The slot's 20 copies from the reader's samples: one buffer, 19 duplicates
 // sharing its memory, their DirectSound 8 (and 3-D) interfaces, and the
 // samples locked into the first. A failure leaves the slot as empty as
-// before (a loaded tune's image stays).
+// before.
 int CDirectSound::MakeBuffers(CWaveFile* pWave, DWORD dwSize, int bUse3D, int nSlot, int bMusic) {
   IDirectSoundBuffer8** ppCopies = m_pBuffer[nSlot];
   IDirectSound3DBuffer8** pp3D = m_p3DBuffer[nSlot];

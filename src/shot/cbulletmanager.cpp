@@ -76,6 +76,3 @@ void CBulletManager::Clear(CBulletList* pList) {
     pList->Delete(pDone);
   }
 }
-
-// The opponent's patterns are not written yet: every id creates nothing.
-void CBulletManager::FireEnemyPattern(CBulletList*, CLaserList*, const D3DXMATRIX*, CGameState*, int) {}

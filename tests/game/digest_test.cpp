@@ -12,7 +12,9 @@
 #include "app/cgamestate.h"
 #include "chara/cbattlechara.h"
 #include "chara/cfightermanager.h"
+#include "chara/csmallenemy.h"
 #include "objects/cparticle.h"
+#include "scene/battle.h"
 #include "scene/title.h"
 #include "shot/cbulletmanager.h"
 #include "shot/clasermanager.h"
@@ -69,6 +71,31 @@ TEST(Digest, TheFightShowsInPlainFigures) {
   g_FighterList.Init();
   g_BulletList.Init();
   g_LaserList.Init();
+}
+
+TEST(Digest, TheSmallEnemiesAndTheTrailFramesHaveTheirSections) {
+  const std::string before = DigestLine(BattleMain);
+  EXPECT_NE(before.find(" enemies=0/"), std::string::npos) << before;
+  CSmallEnemy* e = g_EnemyList.CreateAfterEqual(1);
+  ASSERT_NE(e, nullptr);
+  const std::string one = DigestLine(BattleMain);
+  EXPECT_NE(one.find(" enemies=1/"), std::string::npos) << one;
+  e->m_nTurn = 5;
+  EXPECT_NE(DigestLine(BattleMain), one);
+  g_EnemyList.Delete(e);
+  EXPECT_EQ(DigestLine(BattleMain), before);
+
+  // The newest hand matrix sits in the head sentinel, the older ones in the frames.
+  g_TrailFrames.Init();
+  for (int i = 0; i < 9; i++) g_TrailFrames.CreateAfterEqual(1);
+  const std::string nine = DigestLine(BattleMain);
+  EXPECT_NE(nine.find(" trail=9/"), std::string::npos) << nine;
+  g_TrailFrames.m_pHead->m_matOld._41 = 1.0f;
+  const std::string newest = DigestLine(BattleMain);
+  EXPECT_NE(newest, nine);
+  g_TrailFrames.m_pTail->m_pPrev->m_matOld._43 = 1.0f;
+  EXPECT_NE(DigestLine(BattleMain), newest);
+  g_TrailFrames.Init();
 }
 
 }  // namespace

@@ -87,4 +87,21 @@ inline std::vector<D3DCOLOR> ReadBackBuffer() {
   return pixels;
 }
 
+// The pixel of the 800 x 600 frame where view and projection put a world point.
+inline POINT ProjectToPixel(const D3DXVECTOR3& v, const D3DXMATRIX& view, const D3DXMATRIX& proj) {
+  D3DVIEWPORT9 vp = {0, 0, 800, 600, 0.0f, 1.0f};
+  D3DXMATRIX world;
+  D3DXMatrixIdentity(&world);
+  D3DXVECTOR3 s;
+  D3DXVec3Project(&s, &v, &vp, &proj, &view, &world);
+  return POINT{(LONG)s.x, (LONG)s.y};
+}
+
+// The level at pt of a frame where white was drawn over black.
+inline int Grey(const std::vector<D3DCOLOR>& p, POINT pt) {
+  const D3DCOLOR c = p[(size_t)pt.y * 800 + pt.x];
+  EXPECT_EQ((c >> 16) & 0xFF, c & 0xFF) << "white, scaled by alpha";
+  return (int)(c & 0xFF);
+}
+
 }  // namespace gametest

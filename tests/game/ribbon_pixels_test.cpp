@@ -11,6 +11,7 @@
 #include "common/switches.h"
 #include "d3d9/device_internal.h"
 #include "d3d9/gl/gl_backend.h"
+#include "game/game_device.h"
 #include "lib/cdirect3d.h"
 #include "shot/clasermanager.h"
 
@@ -84,18 +85,9 @@ class RibbonPixels : public ::testing::Test {
   }
   // The screen pixel of a world point under the frame's view and projection.
   static POINT Project(const D3DXVECTOR3& v) {
-    D3DVIEWPORT9 vp = {0, 0, 800, 600, 0.0f, 1.0f};
-    D3DXMATRIX world;
-    D3DXMatrixIdentity(&world);
-    D3DXVECTOR3 s;
-    D3DXVec3Project(&s, &v, &vp, &g_GameState.m_matProj, &g_GameState.m_matView, &world);
-    return POINT{(LONG)s.x, (LONG)s.y};
+    return gametest::ProjectToPixel(v, g_GameState.m_matView, g_GameState.m_matProj);
   }
-  static int Grey(const std::vector<D3DCOLOR>& p, POINT pt) {
-    const D3DCOLOR c = p[(size_t)pt.y * 800 + pt.x];
-    EXPECT_EQ((c >> 16) & 0xFF, c & 0xFF) << "white, scaled by alpha";
-    return (int)(c & 0xFF);
-  }
+  static int Grey(const std::vector<D3DCOLOR>& p, POINT pt) { return gametest::Grey(p, pt); }
 
   HWND m_hWnd = NULL;
   CLaserList m_List;

@@ -1,5 +1,5 @@
 // The sound manager heard through the loopback device: copies taken in turn,
-// group volumes, looping and stopping, the decoded image of a tune, every
+// group volumes, looping and stopping, a decoded tune in its copies, every
 // bad sound file with its result, the start-up loads of WinMain, and the
 // data tree's effects and tunes.
 #include <gtest/gtest.h>
@@ -25,6 +25,8 @@
 #include "lib/cdirectsound.h"
 #include "support/fixture.h"
 #include "support/ogg_encode.h"
+
+#include <vorbis/vorbisfile.h>
 
 namespace fs = std::filesystem;
 
@@ -66,6 +68,41 @@ std::string Ogg(int channels, long rate, long frames) {
   std::string s;
   AppendOgg(&s, channels, rate, frames, 1);
   return s;
+}
+
+// The 16-bit samples of an Ogg file, decoded here on their own.
+std::string DecodeOgg(const std::string& path) {
+  std::string pcm;
+  OggVorbis_File vf;
+  if (ov_fopen(path.c_str(), &vf) != 0) return pcm;
+  char chunk[4096];
+  int section = 0;
+  long got;
+  while ((got = ov_read(&vf, chunk, sizeof chunk, 0, 2, 1, &section)) > 0) pcm.append(chunk, got);
+  ov_clear(&vf);
+  return pcm;
+}
+
+// What a copy of a slot holds: its format and its bytes.
+struct CopyContents {
+  WAVEFORMATEX format{};
+  std::string bytes;
+};
+CopyContents ReadCopy(IDirectSoundBuffer8* pCopy) {
+  CopyContents c;
+  EXPECT_EQ(pCopy->GetFormat(&c.format, sizeof c.format, nullptr), DS_OK);
+  DSBCAPS caps{};
+  caps.dwSize = sizeof caps;
+  pCopy->GetCaps(&caps);
+  void* p1 = nullptr;
+  void* p2 = nullptr;
+  DWORD n1 = 0, n2 = 0;
+  if (pCopy->Lock(0, caps.dwBufferBytes, &p1, &n1, &p2, &n2, 0) == DS_OK) {
+    c.bytes.assign(static_cast<const char*>(p1), n1);
+    if (p2) c.bytes.append(static_cast<const char*>(p2), n2);
+    pCopy->Unlock(p1, n1, p2, n2);
+  }
+  return c;
 }
 
 class SoundManager : public ::testing::Test {
@@ -191,7 +228,7 @@ TEST_F(SoundManager, ALoopingCopySoundsPastItsEndUntilStopped) {
   EXPECT_NEAR(out[2 * 1500], 0.0f, 1e-6f);
 }
 
-TEST_F(SoundManager, DecodedTunesCarryTheirWaveHeader) {
+TEST_F(SoundManager, DecodedTunesFillEveryCopyAndKeepNoSecondImage) {
   const struct {
     int channels;
     long rate;
@@ -201,29 +238,24 @@ TEST_F(SoundManager, DecodedTunesCarryTheirWaveHeader) {
     SCOPED_TRACE(c.channels);
     Write("BGM/Tune.ogg", Ogg(c.channels, c.rate, c.frames));
     ASSERT_EQ(sound_->LoadOgg("bgm/TUNE.OGG", 0, 100), 1);
-    const BYTE* image = sound_->m_pDecoded[100];
-    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(sound_->m_pDecoded[100], nullptr);
     const std::uint32_t n = static_cast<std::uint32_t>(c.frames * c.channels * 2);
-    const std::uint32_t rate = static_cast<std::uint32_t>(c.rate);
-    const std::uint32_t ch = static_cast<std::uint32_t>(c.channels);
-    const std::string expected = "RIFF" + Le32(n + 38) + "WAVE" + "fmt " + Le32(18) + Le16(1) + Le16(ch) +
-                                 Le32(rate) + Le32(rate * ch * 2) + Le16(ch * 2) + Le16(16) + Le16(18) +
-                                 "data" + Le32(n);
-    ASSERT_EQ(expected.size(), 46u);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(image), 46), expected);
     for (int i = 0; i < SOUND_COPIES; i++) {
       ASSERT_NE(sound_->m_pBuffer[100][i], nullptr);
       EXPECT_EQ(sound_->m_p3DBuffer[100][i], nullptr);
       EXPECT_EQ(sound_->m_nCopyGroup[100][i], -1);
     }
-    // Every copy holds the decoded samples: a duplicate's memory is copy 0's.
-    void* p1 = nullptr;
-    void* p2 = nullptr;
-    DWORD n1 = 0, n2 = 0;
-    ASSERT_EQ(sound_->m_pBuffer[100][7]->Lock(0, n, &p1, &n1, &p2, &n2, 0), DS_OK);
-    ASSERT_EQ(n1, n);
-    EXPECT_EQ(std::memcmp(p1, image + 46, n), 0);
-    sound_->m_pBuffer[100][7]->Unlock(p1, n1, p2, n2);
+    // The format the tune's wave header gives, and in every copy (a
+    // duplicate's memory is copy 0's) the samples of the whole file.
+    const CopyContents copy = ReadCopy(sound_->m_pBuffer[100][7]);
+    EXPECT_EQ(copy.format.wFormatTag, WAVE_FORMAT_PCM);
+    EXPECT_EQ(copy.format.nChannels, c.channels);
+    EXPECT_EQ(copy.format.nSamplesPerSec, static_cast<DWORD>(c.rate));
+    EXPECT_EQ(copy.format.nAvgBytesPerSec, static_cast<DWORD>(c.rate * c.channels * 2));
+    EXPECT_EQ(copy.format.nBlockAlign, c.channels * 2);
+    EXPECT_EQ(copy.format.wBitsPerSample, 16);
+    ASSERT_EQ(copy.bytes.size(), n);
+    EXPECT_TRUE(copy.bytes == DecodeOgg(root_ + "/BGM/Tune.ogg"));
     sound_->ReleaseSlot(100);
     EXPECT_EQ(sound_->m_pDecoded[100], nullptr);
     EXPECT_TRUE(SlotEmpty(100));
@@ -287,19 +319,14 @@ TEST_F(SoundManager, BadSoundFilesFailCleanlyOrLoadWhatIsThere) {
     }
     EXPECT_EQ(SlotEmpty(101), c.result == 0);
     if (ogg && c.result == 1) {
-      // The image's data size is what was decoded: some, not all, whole frames.
-      ASSERT_NE(sound_->m_pDecoded[101], nullptr);
-      std::uint32_t n = 0;
-      std::memcpy(&n, sound_->m_pDecoded[101] + 42, 4);
-      EXPECT_GT(n, 0u);
-      EXPECT_LT(n, 200000u * 4);
-      EXPECT_EQ(n % 4, 0u);
+      // The copies hold what was decoded: some, not all, whole frames.
       DSBCAPS caps{};
       sound_->m_pBuffer[101][0]->GetCaps(&caps);
-      EXPECT_EQ(caps.dwBufferBytes, n);
-    } else {
-      EXPECT_EQ(sound_->m_pDecoded[101], nullptr);
+      EXPECT_GT(caps.dwBufferBytes, 0u);
+      EXPECT_LT(caps.dwBufferBytes, 200000u * 4);
+      EXPECT_EQ(caps.dwBufferBytes % 4, 0u);
     }
+    EXPECT_EQ(sound_->m_pDecoded[101], nullptr);
     if (!ogg && c.result == 1) {
       EXPECT_EQ(c.trace, nullptr);
       EXPECT_EQ(err, "");
@@ -336,7 +363,7 @@ TEST_F(SoundManager, StartUpLoadsFillTheEffectAndMusicSlots) {
     const bool music = slot >= 99;
     EXPECT_EQ(g_Sound.m_pBuffer[slot][19] != NULL, effect || music);
     EXPECT_EQ(g_Sound.m_p3DBuffer[slot][19] != NULL, effect);
-    EXPECT_EQ(g_Sound.m_pDecoded[slot] != NULL, music);
+    EXPECT_EQ(g_Sound.m_pDecoded[slot], nullptr);  // a tune is held by its copies only
   }
   EXPECT_EQ(g_Sound.m_lGroupVolume[VOLGROUP_TITLE_MUSIC], -960);
 }
@@ -393,21 +420,18 @@ TEST_F(SoundManager, TreeTunesDecodeAndTheirEndJoinsTheirStart) {
     SCOPED_TRACE(tunes[i]);
     const int slot = BGM_INSANE_BANQUET + i;
     ASSERT_EQ(sound_->LoadOgg(fixture::TreePath(std::string("system/BGM/") + tunes[i]).c_str(), 0, slot), 1);
-    const BYTE* image = sound_->m_pDecoded[slot];
-    ASSERT_NE(image, nullptr);
-    std::uint16_t channels = 0;
-    std::uint32_t rate = 0, bytes = 0;
-    std::memcpy(&channels, image + 22, 2);
-    std::memcpy(&rate, image + 24, 4);
-    std::memcpy(&bytes, image + 42, 4);
-    EXPECT_EQ(channels, 2);
+    const CopyContents copy = ReadCopy(sound_->m_pBuffer[slot][0]);
+    const std::uint32_t rate = copy.format.nSamplesPerSec;
+    const std::uint32_t bytes = static_cast<std::uint32_t>(copy.bytes.size());
+    EXPECT_EQ(copy.format.nChannels, 2);
     EXPECT_EQ(rate, 44100u);
     const double seconds = bytes / (4.0 * rate);
     EXPECT_GT(seconds, 8.0);
     EXPECT_LT(seconds, 40.0);
     // Looping takes the last frame to the first: both channels join with a
     // step like the music's own from one frame to the next, not a cut.
-    const auto* pcm = reinterpret_cast<const std::int16_t*>(image + 46);
+    ASSERT_GT(bytes, 4u);
+    const auto* pcm = reinterpret_cast<const std::int16_t*>(copy.bytes.data());
     const std::size_t frames = bytes / 4;
     double meanStep = 0;
     for (std::size_t f = 1; f < frames; ++f) {

@@ -477,6 +477,17 @@ TEST_F(DeviceTest, AUserMemoryDrawIsRecordedWithItsVerticesAndState) {
   EXPECT_EQ(d.viewport.Height, 600u);
   EXPECT_LT(log_->draws[0].sequence, log_->draws[1].sequence);
 
+  // Counting without recording, as benchmarks run the device.
+  log_->Clear();
+  log_->record = false;
+  const std::size_t drawn = log_->totalDraws;
+  ASSERT_EQ(device_->BeginScene(), D3D_OK);
+  for (int i = 0; i < 5; ++i) device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(QuadVertex));
+  ASSERT_EQ(device_->EndScene(), D3D_OK);
+  EXPECT_EQ(log_->totalDraws - drawn, 5u);
+  EXPECT_TRUE(log_->draws.empty());
+  log_->record = true;
+
   device_->SetTexture(0, nullptr);
   texture->Release();
 }

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstring>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "common/switches.h"
@@ -277,6 +278,33 @@ TEST_F(DirectSoundTest, StereoWithThreeDPlaysUnpannedAndDeferredSettingsWaitForC
   b->Release();
   listener->Release();
   primary->Release();
+}
+
+// Stereo samples live in OpenAL's own store: what a lock writes into a
+// playing buffer is heard from the next mix on, and the duplicates hear it.
+TEST_F(DirectSoundTest, StereoRewrittenWhilePlayingIsHeardAtOnce) {
+  IDirectSoundBuffer* b = Make(DSBCAPS_CTRLVOLUME, 2, 4000, 0.5f, 0.25f);
+  ASSERT_NE(b, nullptr);
+  IDirectSoundBuffer* dup = nullptr;
+  ASSERT_EQ(ds_->DuplicateSoundBuffer(b, &dup), DS_OK);
+  ASSERT_EQ(dup->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
+  auto [l, r] = LevelAfter(500);
+  EXPECT_NEAR(l, 0.5f, 1e-3f);
+  EXPECT_NEAR(r, 0.25f, 1e-3f);
+  void* p = nullptr;
+  DWORD n = 0;
+  ASSERT_EQ(b->Lock(0, 0, &p, &n, nullptr, nullptr, DSBLOCK_ENTIREBUFFER), DS_OK);
+  auto* s = static_cast<std::int16_t*>(p);
+  for (DWORD i = 0; i < n / 2; i++) s[i] = static_cast<std::int16_t>(i % 2 ? -8192 : 16384);
+  ASSERT_EQ(b->Unlock(p, n, nullptr, 0), DS_OK);
+  std::tie(l, r) = LevelAfter(500);
+  EXPECT_NEAR(l, 0.5f, 1e-3f);
+  EXPECT_NEAR(r, -0.25f, 1e-3f);
+  DWORD status = 0;
+  ASSERT_EQ(dup->GetStatus(&status), DS_OK);
+  EXPECT_TRUE(status & DSBSTATUS_PLAYING);
+  dup->Release();
+  b->Release();
 }
 
 TEST_F(DirectSoundTest, BadDescriptionsAreRefused) {

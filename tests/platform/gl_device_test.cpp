@@ -360,6 +360,106 @@ TEST_F(GlDeviceTest, AddressModesRepeatClampMirrorAndBorder) {
   t->Release();
 }
 
+// ---------------------------------------------------------------- read-back
+
+// The bytes of pixel (x, y) of a locked 32-bit surface: B, G, R, A/X.
+DWORD LockedPixel(const D3DLOCKED_RECT& lr, UINT x, UINT y) {
+  DWORD v = 0;
+  std::memcpy(&v, static_cast<const BYTE*>(lr.pBits) + y * lr.Pitch + x * 4, 4);
+  return v;
+}
+
+TEST_F(GlDeviceTest, GetRenderTargetDataCopiesWhatWasDrawn) {
+  DrawRect(10, 20, 30, 40, 0xFFFF8000);
+  IDirect3DSurface9* copy = nullptr;
+  ASSERT_EQ(
+      device_->CreateOffscreenPlainSurface(800, 600, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, &copy, nullptr),
+      D3D_OK);
+  ASSERT_EQ(device_->GetRenderTargetData(backBuffer_, copy), D3D_OK);
+  D3DLOCKED_RECT lr{};
+  ASSERT_EQ(copy->LockRect(&lr, nullptr, D3DLOCK_READONLY), D3D_OK);
+  EXPECT_GE(lr.Pitch, 800 * 4);
+  EXPECT_EQ(LockedPixel(lr, 10, 20) & 0xFFFFFF, 0xFF8000u);  // top row first
+  EXPECT_EQ(LockedPixel(lr, 29, 39) & 0xFFFFFF, 0xFF8000u);
+  EXPECT_EQ(LockedPixel(lr, 30, 20) & 0xFFFFFF, 0u);
+  EXPECT_EQ(LockedPixel(lr, 10, 40) & 0xFFFFFF, 0u);
+  copy->UnlockRect();
+
+  // A level of a render-target texture into a system-memory texture, alpha
+  // included.
+  IDirect3DTexture9* target = nullptr;
+  IDirect3DTexture9* sys = nullptr;
+  IDirect3DSurface9* level = nullptr;
+  IDirect3DSurface9* sysLevel = nullptr;
+  ASSERT_EQ(device_->CreateTexture(64, 32, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT,
+                                   &target, nullptr),
+            D3D_OK);
+  ASSERT_EQ(device_->CreateTexture(64, 32, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &sys, nullptr), D3D_OK);
+  target->GetSurfaceLevel(0, &level);
+  sys->GetSurfaceLevel(0, &sysLevel);
+  ASSERT_EQ(device_->SetRenderTarget(0, level), D3D_OK);
+  device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0x80112233, 1.0f, 0);
+  device_->SetRenderTarget(0, backBuffer_);
+  ASSERT_EQ(device_->GetRenderTargetData(level, sysLevel), D3D_OK);
+  ASSERT_EQ(sys->LockRect(0, &lr, nullptr, D3DLOCK_READONLY), D3D_OK);
+  EXPECT_EQ(LockedPixel(lr, 63, 31), 0x80112233u);
+  sys->UnlockRect(0);
+
+  // Only into system memory of the same size and format, only from a
+  // render target.
+  IDirect3DSurface9* small = nullptr;
+  IDirect3DSurface9* otherFormat = nullptr;
+  IDirect3DSurface9* defaultPool = nullptr;
+  device_->CreateOffscreenPlainSurface(64, 64, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &small, nullptr);
+  device_->CreateOffscreenPlainSurface(64, 32, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, &otherFormat, nullptr);
+  device_->CreateOffscreenPlainSurface(64, 32, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &defaultPool, nullptr);
+  EXPECT_EQ(device_->GetRenderTargetData(level, small), D3DERR_INVALIDCALL);
+  EXPECT_EQ(device_->GetRenderTargetData(level, otherFormat), D3DERR_INVALIDCALL);
+  EXPECT_EQ(device_->GetRenderTargetData(level, defaultPool), D3DERR_INVALIDCALL);
+  EXPECT_EQ(device_->GetRenderTargetData(sysLevel, level), D3DERR_INVALIDCALL);
+  EXPECT_EQ(device_->GetRenderTargetData(level, nullptr), D3DERR_INVALIDCALL);
+  for (IDirect3DSurface9* s : {small, otherFormat, defaultPool, sysLevel, level, copy}) s->Release();
+  sys->Release();
+  target->Release();
+}
+
+TEST_F(GlDeviceTest, LockableBackBufferLocksWhatWasDrawn) {
+  D3DPRESENT_PARAMETERS pp = d3d9test::WindowlessParameters(64, 32);
+  pp.Flags = D3DPRESENTFLAG_LOCKABLE_BACKBUFFER;
+  IDirect3DDevice9* device = nullptr;
+  ASSERT_EQ(d3d_->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, nullptr,
+                               D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &device),
+            D3D_OK);
+  IDirect3DSurface9* back = nullptr;
+  ASSERT_EQ(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
+  device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF0000FF, 1.0f, 0);
+  const D3DRECT green{8, 4, 16, 12};
+  device->Clear(1, &green, D3DCLEAR_TARGET, 0xFF00FF00, 1.0f, 0);
+
+  D3DLOCKED_RECT lr{};
+  const RECT part{8, 4, 20, 10};
+  ASSERT_EQ(back->LockRect(&lr, &part, D3DLOCK_READONLY), D3D_OK);
+  EXPECT_GE(lr.Pitch, 64 * 4);
+  EXPECT_EQ(LockedPixel(lr, 0, 0) & 0xFFFFFF, 0x00FF00u);  // pBits is the rectangle's corner
+  EXPECT_EQ(LockedPixel(lr, 7, 5) & 0xFFFFFF, 0x00FF00u);
+  EXPECT_EQ(LockedPixel(lr, 8, 0) & 0xFFFFFF, 0x0000FFu);
+  EXPECT_EQ(back->UnlockRect(), D3D_OK);
+
+  // What is written while locked is in the back buffer after the unlock.
+  ASSERT_EQ(back->LockRect(&lr, nullptr, 0), D3D_OK);
+  const DWORD red = 0xFFFF0000;
+  std::memcpy(static_cast<BYTE*>(lr.pBits) + 2 * lr.Pitch + 3 * 4, &red, 4);
+  EXPECT_EQ(back->UnlockRect(), D3D_OK);
+  std::vector<D3DCOLOR> pixels;
+  UINT w = 0, h = 0;
+  platform::d3d9::GlBackend* gl = platform::d3d9::GlBackendOf(device);
+  ASSERT_TRUE(gl && gl->ReadPixels(platform::d3d9::TargetOf(back), &pixels, &w, &h));
+  EXPECT_EQ(pixels[2 * w + 3] & 0xFFFFFF, 0xFF0000u);
+  EXPECT_EQ(pixels[5 * w + 9] & 0xFFFFFF, 0x00FF00u);
+  back->Release();
+  device->Release();
+}
+
 // ---------------------------------------------------------------- present and frames
 
 TEST_F(GlDeviceTest, ShotSwitchWritesTheListedFrameAsPng) {
@@ -416,7 +516,9 @@ TEST(GlDevice, ReportsTheDesktopModeInX8R8G8B8) {
 }
 
 // The game's order: the window goes (WM_DESTROY) before the device is released.
-TEST(GlDevice, PresentsToItsWindowAndOutlivesIt) {
+// An OpenGL device on a shown window whose client area is 800 x 600, its
+// back buffer sized from it; false (nothing left made) without a context.
+bool WindowDevice(HWND* hwnd, IDirect3D9** d3d, IDirect3DDevice9** device, D3DPRESENT_PARAMETERS* pp) {
   platform::Switches s;
   s.device = platform::DeviceKind::OpenGL;
   platform::SetSwitchesForTest(s);
@@ -426,21 +528,80 @@ TEST(GlDevice, PresentsToItsWindowAndOutlivesIt) {
   RegisterClassA(&wc);
   RECT r{0, 0, 800, 600};
   AdjustWindowRect(&r, WS_OVERLAPPEDWINDOW, FALSE);
-  HWND hwnd =
-      CreateWindowExA(0, "GlDeviceTestWindow", "gl", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
-                      r.right - r.left, r.bottom - r.top, nullptr, nullptr, nullptr, nullptr);
-  ASSERT_NE(hwnd, nullptr);
-  ShowWindow(hwnd, SW_SHOW);
-  IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
-  D3DPRESENT_PARAMETERS pp = d3d9test::WindowlessParameters(0, 0);
-  pp.hDeviceWindow = hwnd;
-  IDirect3DDevice9* device = nullptr;
-  if (FAILED(d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, hwnd, D3DCREATE_HARDWARE_VERTEXPROCESSING,
-                               &pp, &device))) {
-    DestroyWindow(hwnd);
-    d3d->Release();
-    GTEST_SKIP() << "no OpenGL context can be made here";
+  *hwnd = CreateWindowExA(0, "GlDeviceTestWindow", "gl", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
+                          r.right - r.left, r.bottom - r.top, nullptr, nullptr, nullptr, nullptr);
+  EXPECT_NE(*hwnd, nullptr);
+  ShowWindow(*hwnd, SW_SHOW);
+  *d3d = Direct3DCreate9(D3D_SDK_VERSION);
+  *pp = d3d9test::WindowlessParameters(0, 0);
+  pp->hDeviceWindow = *hwnd;
+  if (FAILED((*d3d)->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, *hwnd,
+                                  D3DCREATE_HARDWARE_VERTEXPROCESSING, pp, device))) {
+    DestroyWindow(*hwnd);
+    (*d3d)->Release();
+    platform::SetSwitchesForTest(platform::Switches());
+    return false;
   }
+  return true;
+}
+
+// A frame that is one clear goes to the window as a clear of it; one with
+// anything drawn, as a copy. Both show what the back buffer holds.
+TEST(GlDevice, PresentShowsTheBackBufferInItsWindow) {
+  HWND hwnd = nullptr;
+  IDirect3D9* d3d = nullptr;
+  IDirect3DDevice9* device = nullptr;
+  D3DPRESENT_PARAMETERS pp{};
+  if (!WindowDevice(&hwnd, &d3d, &device, &pp)) GTEST_SKIP() << "no OpenGL context can be made here";
+  platform::d3d9::GlBackend* gl = platform::d3d9::GlBackendOf(device);
+  std::vector<D3DCOLOR> shown;
+  UINT w = 0, h = 0;
+  auto at = [&](UINT x, UINT y) { return y * w + x < shown.size() ? shown[y * w + x] : 0xDEADBEEF; };
+
+  const std::size_t copies = gl->PresentCopyCount();
+  device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF102030, 1.0f, 0);
+  ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+  ASSERT_TRUE(gl->ReadWindow(&shown, &w, &h));
+  EXPECT_EQ(w, 800u);
+  EXPECT_TRUE(NearColor(at(0, 0), 0xFF102030, 0));
+  EXPECT_TRUE(NearColor(at(799, 599), 0xFF102030, 0));
+  EXPECT_EQ(gl->PresentCopyCount(), copies);
+
+  device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF102030, 1.0f, 0);
+  device->BeginScene();
+  device->SetFVF(gltest::kRhwFvf);
+  const RhwVertex v[4] = {{9.5f, 19.5f, 0.5f, 1, 0xFFFFFFFF, 0, 0},
+                          {29.5f, 19.5f, 0.5f, 1, 0xFFFFFFFF, 1, 0},
+                          {9.5f, 39.5f, 0.5f, 1, 0xFFFFFFFF, 0, 1},
+                          {29.5f, 39.5f, 0.5f, 1, 0xFFFFFFFF, 1, 1}};
+  device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(RhwVertex));
+  device->EndScene();
+  ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+  ASSERT_TRUE(gl->ReadWindow(&shown, &w, &h));
+  EXPECT_TRUE(NearColor(at(10, 20), 0xFFFFFFFF, 0));  // top row first
+  EXPECT_TRUE(NearColor(at(10, 45), 0xFF102030, 0));
+  EXPECT_EQ(gl->PresentCopyCount(), copies + 1);
+
+  // A partial clear leaves the drawing: copied again.
+  const D3DRECT part{0, 0, 5, 5};
+  device->Clear(1, &part, D3DCLEAR_TARGET, 0xFF0000FF, 1.0f, 0);
+  ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+  ASSERT_TRUE(gl->ReadWindow(&shown, &w, &h));
+  EXPECT_TRUE(NearColor(at(2, 2), 0xFF0000FF, 0));
+  EXPECT_TRUE(NearColor(at(10, 20), 0xFFFFFFFF, 0));
+  EXPECT_EQ(gl->PresentCopyCount(), copies + 2);
+  device->Release();
+  DestroyWindow(hwnd);
+  d3d->Release();
+  platform::SetSwitchesForTest(platform::Switches());
+}
+
+TEST(GlDevice, PresentsToItsWindowAndOutlivesIt) {
+  HWND hwnd = nullptr;
+  IDirect3D9* d3d = nullptr;
+  IDirect3DDevice9* device = nullptr;
+  D3DPRESENT_PARAMETERS pp{};
+  if (!WindowDevice(&hwnd, &d3d, &device, &pp)) GTEST_SKIP() << "no OpenGL context can be made here";
   // The back buffer took the client area's size.
   EXPECT_EQ(pp.BackBufferWidth, 800u);
   EXPECT_EQ(pp.BackBufferHeight, 600u);

@@ -53,6 +53,18 @@ class GlPipelineTest : public GlDeviceTest {
     device_->SetTransform(D3DTS_VIEW, &view);
     device_->SetTransform(D3DTS_PROJECTION, &proj);
   }
+  // The eye at the origin looking along +z (eye depth is world z), red
+  // fog on.
+  void SetFogScene() {
+    const D3DMATRIX identity = platform::d3d9::IdentityMatrix();
+    D3DXMATRIX proj;
+    D3DXMatrixPerspectiveFovLH(&proj, D3DX_PI / 2, 4.0f / 3.0f, 1.0f, 1000.0f);
+    device_->SetTransform(D3DTS_WORLD, &identity);
+    device_->SetTransform(D3DTS_VIEW, &identity);
+    device_->SetTransform(D3DTS_PROJECTION, &proj);
+    device_->SetRenderState(D3DRS_FOGENABLE, TRUE);
+    device_->SetRenderState(D3DRS_FOGCOLOR, 0xFFFF0000);
+  }
   // Where world point `p` lands on the 800 x 600 back buffer.
   POINT Project(const D3DXVECTOR3& p) {
     D3DMATRIX w, v, pr;
@@ -278,14 +290,7 @@ TEST_F(GlPipelineTest, AlphaTestAndColourWritesFilterWhatLands) {
 // ---------------------------------------------------------------- fog
 
 TEST_F(GlPipelineTest, LinearTableFogUsesEyeDepthBeforeBlending) {
-  const D3DMATRIX identity = platform::d3d9::IdentityMatrix();
-  D3DXMATRIX proj;
-  D3DXMatrixPerspectiveFovLH(&proj, D3DX_PI / 2, 4.0f / 3.0f, 1.0f, 1000.0f);
-  device_->SetTransform(D3DTS_WORLD, &identity);
-  device_->SetTransform(D3DTS_VIEW, &identity);
-  device_->SetTransform(D3DTS_PROJECTION, &proj);
-  device_->SetRenderState(D3DRS_FOGENABLE, TRUE);
-  device_->SetRenderState(D3DRS_FOGCOLOR, 0xFFFF0000);
+  SetFogScene();
   device_->SetRenderState(D3DRS_FOGTABLEMODE, D3DFOG_LINEAR);
   device_->SetRenderState(D3DRS_FOGVERTEXMODE, D3DFOG_NONE);
   device_->SetRenderState(D3DRS_FOGSTART, platform::d3d9::FloatBits(0.0f));
@@ -310,6 +315,24 @@ TEST_F(GlPipelineTest, LinearTableFogUsesEyeDepthBeforeBlending) {
   device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
   DrawSquare(0, 0, 75, 1, 0xFFFFFFFF);
   EXPECT_TRUE(NearColor(Pixel(400, 300), Rgb(0.25f, 0.25f, 0.25f), 2));
+}
+
+// Fog start on its end: (end − d) / (end − start) is +∞ before the end and
+// −∞ beyond it, so nothing is fogged in front and everything behind.
+TEST_F(GlPipelineTest, LinearFogWithStartOnEndCutsAtTheEnd) {
+  SetFogScene();
+  device_->SetRenderState(D3DRS_FOGSTART, platform::d3d9::FloatBits(50.0f));
+  device_->SetRenderState(D3DRS_FOGEND, platform::d3d9::FloatBits(50.0f));
+  for (bool table : {true, false}) {
+    SCOPED_TRACE(table ? "table fog" : "vertex fog");
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+    device_->SetRenderState(D3DRS_FOGTABLEMODE, table ? D3DFOG_LINEAR : D3DFOG_NONE);
+    device_->SetRenderState(D3DRS_FOGVERTEXMODE, table ? D3DFOG_NONE : D3DFOG_LINEAR);
+    DrawSquare(-10, 0, 25, 1, 0xFFFFFFFF);
+    DrawSquare(20, 0, 75, 1, 0xFFFFFFFF);
+    EXPECT_TRUE(NearColor(Pixel(Project({-10, 0, 25}).x, 300), 0xFFFFFFFF, 2));
+    EXPECT_TRUE(NearColor(Pixel(Project({20, 0, 75}).x, 300), 0xFFFF0000, 2));
+  }
 }
 
 // ---------------------------------------------------------------- lighting
@@ -387,6 +410,40 @@ TEST_F(GlPipelineTest, DirectionalLightWithMaterialsAndVertexColours) {
   }
   device_->SetTexture(0, nullptr);
   grey->Release();
+}
+
+// Specular = Cs · Ls · (N·H)^P, added after the stages; a power of 0 makes
+// (N·H)^0 = 1, the full specular colour.
+TEST_F(GlPipelineTest, SpecularHighlightFollowsTheMaterialPower) {
+  SetCamera();
+  const D3DMATRIX identity = platform::d3d9::IdentityMatrix();
+  device_->SetTransform(D3DTS_WORLD, &identity);
+  device_->SetRenderState(D3DRS_LIGHTING, TRUE);
+  device_->SetRenderState(D3DRS_SPECULARENABLE, TRUE);
+  device_->SetRenderState(D3DRS_LOCALVIEWER, FALSE);
+  D3DLIGHT9 light{};
+  light.Type = D3DLIGHT_DIRECTIONAL;
+  light.Specular = {1, 1, 1, 0};
+  light.Direction = {1, 0, 1};  // 45° off the view axis: N·L = 0.71, N·H = 0.92
+  device_->SetLight(0, &light);
+  device_->LightEnable(0, TRUE);
+  struct Plain {
+    float x, y, z, nx, ny, nz;
+  };
+  const Plain v[4] = {{-2, 2, 0, 0, 0, -1}, {2, 2, 0, 0, 0, -1}, {-2, -2, 0, 0, 0, -1}, {2, -2, 0, 0, 0, -1}};
+  const float ndh = std::cos(D3DX_PI / 8);
+  for (float power : {0.0f, 1.0f, 10.0f}) {
+    SCOPED_TRACE(testing::Message() << "power " << power);
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+    D3DMATERIAL9 m{};
+    m.Specular = {0.25f, 0.5f, 0.75f, 1.0f};
+    m.Power = power;
+    device_->SetMaterial(&m);
+    device_->SetFVF(D3DFVF_XYZ | D3DFVF_NORMAL);
+    device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(Plain));
+    const float k = std::pow(ndh, power);
+    EXPECT_TRUE(NearColor(Pixel(400, 300), Rgb(0.25f * k, 0.5f * k, 0.75f * k), 2));
+  }
 }
 
 TEST_F(GlPipelineTest, PointAndSpotLightsAttenuateAndCut) {

@@ -15,6 +15,7 @@
 #include "common/switches.h"
 #include "d3d9/device.h"
 #include "d3d9/device_internal.h"
+#include "d3d9/gl/gl_batch.h"
 #include "d3d9/gl/gl_capture.h"
 #include "d3d9/gl/gl_ffp.h"
 #include "d3d9/gl/gl_formats.h"
@@ -30,11 +31,9 @@ using gl::VertexLayout;
 
 namespace {
 
-constexpr std::size_t kVertexStream = 32u << 20;
-constexpr std::size_t kIndexStream = 8u << 20;
-// Draws of at most this many vertices without lighting are moved to eye
-// space on the CPU.
-constexpr UINT kCpuTransformLimit = 64;
+// The stream buffers start small and grow as writes need.
+constexpr std::size_t kVertexStreamStart = 256u << 10;
+constexpr std::size_t kIndexStreamStart = 64u << 10;
 
 struct GlResource {
   enum class Kind { Texture, Color, Depth } kind = Kind::Texture;
@@ -75,93 +74,41 @@ struct SamplerKeyHash {
 
 using FboKey = std::tuple<ResourceId, UINT, ResourceId>;
 
-// Vertices and indices stream through one buffer each, written at rising
-// offsets. Where buffers can stay mapped (GL 4.4), a write is a memcpy and
-// a fence per quarter keeps it off data that draws may still read;
-// elsewhere the buffer is written with glBufferSubData and orphaned when
-// full. A write too big for the buffer goes to a buffer of its own.
+// Vertices and indices stream through one buffer each, written with
+// glBufferSubData at rising offsets and orphaned when full, so that draws
+// already sent keep their data. A buffer grows when a write needs more
+// than it holds. (Buffers mapped for good cost llvmpipe more per draw than
+// they save in copies, and batching leaves few writes a frame.)
 struct StreamBuffer {
   GLenum target = GL_ARRAY_BUFFER;
   GLuint name = 0;
   std::size_t size = 0, used = 0;
-  BYTE* mapped = nullptr;
-  GLsync fences[4] = {};
-  std::size_t quarter = 0;
-  GLuint overflow = 0;
 
-  void Init(GLenum t, std::size_t bytes, bool persistent) {
+  void Init(GLenum t, std::size_t bytes) {
     target = t;
     size = bytes;
     glGenBuffers(1, &name);
     glBindBuffer(target, name);
-    if (persistent) {
-      const GLbitfield flags = GL_MAP_WRITE_BIT | GL_MAP_PERSISTENT_BIT | GL_MAP_COHERENT_BIT;
-      glBufferStorage(target, static_cast<GLsizeiptr>(size), nullptr, flags);
-      mapped = static_cast<BYTE*>(glMapBufferRange(target, 0, static_cast<GLsizeiptr>(size), flags));
-      if (mapped) return;
-      glDeleteBuffers(1, &name);
-      glGenBuffers(1, &name);
-      glBindBuffer(target, name);
-    }
     glBufferData(target, static_cast<GLsizeiptr>(size), nullptr, GL_STREAM_DRAW);
   }
 
   void Destroy() {
-    for (GLsync& f : fences) {
-      if (f) glDeleteSync(f);
-      f = nullptr;
-    }
     if (name) glDeleteBuffers(1, &name);
-    if (overflow) glDeleteBuffers(1, &overflow);
-    name = overflow = 0;
+    name = 0;
   }
 
-  // Stores `bytes` of `data`; gives the buffer holding them and their
-  // offset there, a multiple of `align`.
-  GLuint Write(const void* data, std::size_t bytes, std::size_t align, std::size_t* offset) {
+  // Stores `bytes` of `data`; gives their offset, a multiple of `align`.
+  std::size_t Write(const void* data, std::size_t bytes, std::size_t align) {
     std::size_t off = (used + align - 1) / align * align;
-    if (!mapped) {
-      if (off + bytes > size) {
-        // Orphan the storage: draws already sent keep theirs.
-        while (size < bytes) size *= 2;
-        glBufferData(target, static_cast<GLsizeiptr>(size), nullptr, GL_STREAM_DRAW);
-        off = 0;
-      }
-      glBufferSubData(target, static_cast<GLintptr>(off), static_cast<GLsizeiptr>(bytes), data);
-      used = off + bytes;
-      *offset = off;
-      return name;
+    glBindBuffer(target, name);
+    if (off + bytes > size) {
+      while (size < bytes) size *= 2;
+      glBufferData(target, static_cast<GLsizeiptr>(size), nullptr, GL_STREAM_DRAW);
+      off = 0;
     }
-    const std::size_t q = size / 4;
-    if (bytes > q) {
-      if (!overflow) glGenBuffers(1, &overflow);
-      glBindBuffer(target, overflow);
-      glBufferData(target, static_cast<GLsizeiptr>(bytes), data, GL_STREAM_DRAW);
-      glBindBuffer(target, name);
-      *offset = 0;
-      return overflow;
-    }
-    if (off + bytes > size) off = 0;
-    const std::size_t first = off / q, last = (off + bytes - 1) / q;
-    if (first != quarter || last != quarter) {
-      // Leaving a quarter: fence what was drawn from it, and wait until the
-      // quarters about to be written are no longer read.
-      if (fences[quarter]) glDeleteSync(fences[quarter]);
-      fences[quarter] = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
-      for (std::size_t i = first;; i = (i + 1) % 4) {
-        if (i != quarter && fences[i]) {
-          glClientWaitSync(fences[i], GL_SYNC_FLUSH_COMMANDS_BIT, 5000000000ull);
-          glDeleteSync(fences[i]);
-          fences[i] = nullptr;
-        }
-        if (i == last) break;
-      }
-      quarter = last;
-    }
-    std::memcpy(mapped + off, data, bytes);
+    glBufferSubData(target, static_cast<GLintptr>(off), static_cast<GLsizeiptr>(bytes), data);
     used = off + bytes;
-    *offset = off;
-    return name;
+    return off;
   }
 };
 
@@ -253,23 +200,6 @@ GLenum StencilOp(DWORD op) {
   }
 }
 
-GLenum PrimitiveMode(D3DPRIMITIVETYPE t) {
-  switch (t) {
-    case D3DPT_POINTLIST:
-      return GL_POINTS;
-    case D3DPT_LINELIST:
-      return GL_LINES;
-    case D3DPT_LINESTRIP:
-      return GL_LINE_STRIP;
-    case D3DPT_TRIANGLESTRIP:
-      return GL_TRIANGLE_STRIP;
-    case D3DPT_TRIANGLEFAN:
-      return GL_TRIANGLE_FAN;
-    default:
-      return GL_TRIANGLES;
-  }
-}
-
 void ColorFloats(D3DCOLOR c, float* out) {
   out[0] = static_cast<float>((c >> 16) & 0xFF) / 255.0f;
   out[1] = static_cast<float>((c >> 8) & 0xFF) / 255.0f;
@@ -317,11 +247,17 @@ struct GlBackend::Impl {
 
   GLuint vao = 0;
   StreamBuffer vertexStream, indexStream;
-  GLuint layoutBuffer = 0;  // the buffer the attribute pointers name
 
   std::unordered_map<ResourceId, GlResource> resources;
   ResourceId nextId = 1;
   ResourceId backBuffer = 0, autoDepth = 0;
+  // The back buffer holds one colour all over (a whole clear and nothing
+  // since): presenting it is a clear of the window, no copy. A first frame
+  // that only clears then starts none of llvmpipe's shader compiler, whose
+  // start costs more time and memory than the rest of a start together.
+  bool backBufferSolid = false;
+  D3DCOLOR backBufferColor = 0;
+  std::size_t presentCopies = 0;
 
   std::map<FboKey, GLuint> fbos;
   std::map<FboKey, bool> fboComplete;
@@ -347,7 +283,13 @@ struct GlBackend::Impl {
   bool layoutApplied = false;
 
   Shadow shadow;
-  std::vector<BYTE> scratch;
+  gl::DrawBatch batch;
+  bool batching = true;
+  std::size_t glDraws = 0;
+  // The indices of `quadCapacity` quads (4-vertex strips) as triangles, for
+  // batches of quads alone.
+  GLuint quadIndices = 0;
+  std::size_t quadCapacity = 0;
 
   gl::TransformBlock transforms{};
   gl::TexMatrixBlock texMatrices{};
@@ -380,11 +322,14 @@ struct GlBackend::Impl {
   }
   Program* ProgramFor(const FfKey& key);
   void ApplyState(const DeviceState& s, bool hasDepth);
-  void ApplyLayout(const VertexLayout& l, GLuint buffer);
+  // The attribute pointers into the vertex stream.
+  void ApplyLayout(const VertexLayout& l);
   void BindTextures(const DeviceState& s, const FfKey& key);
   void Upload(Program& p, const DeviceState& s, const FfKey& key, bool cpuTransform);
   void ResetShadow();
   void CaptureFrame(std::uint32_t frame);
+  // Sends the pending batch: before anything else touches GL.
+  void FlushBatch();
 };
 
 // ---------------------------------------------------------------- context
@@ -408,6 +353,7 @@ GlBackend::Impl::~Impl() {
   palette.Destroy();
   vertexStream.Destroy();
   indexStream.Destroy();
+  if (quadIndices) glDeleteBuffers(1, &quadIndices);
   glDeleteVertexArrays(1, &vao);
   SDL_GL_MakeCurrent(home, nullptr);
   SDL_GL_DeleteContext(context);
@@ -462,9 +408,8 @@ void GlBackend::Impl::InitGl() {
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glGenVertexArrays(1, &vao);
   glBindVertexArray(vao);
-  const bool persistent = version >= 44 || epoxy_has_gl_extension("GL_ARB_buffer_storage");
-  vertexStream.Init(GL_ARRAY_BUFFER, kVertexStream, persistent);
-  indexStream.Init(GL_ELEMENT_ARRAY_BUFFER, kIndexStream, persistent);
+  vertexStream.Init(GL_ARRAY_BUFFER, kVertexStreamStart);
+  indexStream.Init(GL_ELEMENT_ARRAY_BUFFER, kIndexStreamStart);
   ResetShadow();
 }
 
@@ -879,9 +824,9 @@ void GlBackend::Impl::ApplyState(const DeviceState& s, bool hasDepth) {
   }
 }
 
-void GlBackend::Impl::ApplyLayout(const VertexLayout& l, GLuint buffer) {
-  if (layoutApplied && buffer == layoutBuffer && std::memcmp(&l, &appliedLayout, sizeof l) == 0) return;
-  if (buffer != vertexStream.name) glBindBuffer(GL_ARRAY_BUFFER, buffer);
+void GlBackend::Impl::ApplyLayout(const VertexLayout& l) {
+  if (layoutApplied && std::memcmp(&l, &appliedLayout, sizeof l) == 0) return;
+  glBindBuffer(GL_ARRAY_BUFFER, vertexStream.name);
   for (int slot = 0; slot < gl::kAttribCount; ++slot) {
     const gl::AttribFormat& a = l.attribs[slot];
     const GLuint index = static_cast<GLuint>(slot);
@@ -918,10 +863,8 @@ void GlBackend::Impl::ApplyLayout(const VertexLayout& l, GLuint buffer) {
     glVertexAttribPointer(index, size, type, normalized, static_cast<GLsizei>(l.stride),
                           reinterpret_cast<const void*>(static_cast<std::uintptr_t>(a.offset)));
   }
-  if (buffer != vertexStream.name) glBindBuffer(GL_ARRAY_BUFFER, vertexStream.name);
   appliedLayout = l;
   layoutApplied = true;
-  layoutBuffer = buffer;
 }
 
 void GlBackend::Impl::BindTextures(const DeviceState& s, const FfKey& key) {
@@ -1017,11 +960,13 @@ GlBackend::~GlBackend() {
 
 bool GlBackend::ResetSwapChain(const SwapChainDesc& desc, ResourceId* backBuffer, ResourceId* autoDepth) {
   Impl& m = *impl_;
+  m.FlushBatch();
   if (!m.context && !m.CreateContext()) return false;
   m.Bind();
   if (m.backBuffer) m.Destroy(m.backBuffer);
   if (m.autoDepth) m.Destroy(m.autoDepth);
   m.backBuffer = m.autoDepth = 0;
+  m.backBufferSolid = false;
 
   const gl::GlFormat* f = gl::FindGlFormat(desc.format);
   if (!f || !f->renderable) f = gl::FindGlFormat(D3DFMT_X8R8G8B8);
@@ -1052,6 +997,7 @@ bool GlBackend::ResetSwapChain(const SwapChainDesc& desc, ResourceId* backBuffer
 
 ResourceId GlBackend::CreateTexture(const TextureDesc& desc) {
   Impl& m = *impl_;
+  m.FlushBatch();
   if (desc.width == 0 || desc.height == 0 || desc.levels == 0) return 0;
   m.Bind();
   GlResource r;
@@ -1066,6 +1012,7 @@ ResourceId GlBackend::CreateTexture(const TextureDesc& desc) {
 
 ResourceId GlBackend::CreateSurface(const SurfaceDesc& desc) {
   Impl& m = *impl_;
+  m.FlushBatch();
   if (desc.width == 0 || desc.height == 0) return 0;
   m.Bind();
   GlResource r;
@@ -1089,6 +1036,7 @@ ResourceId GlBackend::CreateSurface(const SurfaceDesc& desc) {
 
 void GlBackend::DestroyResource(ResourceId id) {
   Impl& m = *impl_;
+  m.FlushBatch();
   if (id == m.backBuffer) m.backBuffer = 0;
   if (id == m.autoDepth) m.autoDepth = 0;
   m.Destroy(id);
@@ -1097,8 +1045,10 @@ void GlBackend::DestroyResource(ResourceId id) {
 void GlBackend::UploadTexture(ResourceId texture, UINT level, const RECT& rect, const void* bits,
                               UINT pitch) {
   Impl& m = *impl_;
+  m.FlushBatch();
   GlResource* r = m.Find(texture);
   if (!r || r->kind == GlResource::Kind::Depth || !r->format || level >= r->levels || !bits) return;
+  if (texture == m.backBuffer) m.backBufferSolid = false;
   const UINT bytes = FormatBytes(r->format->d3d);
   if (bytes == 0 || pitch % bytes != 0) return;
   const LONG w = static_cast<LONG>(std::max(1u, r->width >> level));
@@ -1119,12 +1069,39 @@ void GlBackend::UploadTexture(ResourceId texture, UINT level, const RECT& rect, 
   glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
 }
 
+bool GlBackend::ReadTarget(const TargetRef& target, const RECT& rect, void* bits, UINT pitch) {
+  Impl& m = *impl_;
+  m.FlushBatch();
+  const GlResource* r = m.Find(target.resource);
+  if (!r || r->kind == GlResource::Kind::Depth || !r->format || target.level >= r->levels || !bits)
+    return false;
+  const UINT bytes = FormatBytes(r->format->d3d);
+  const LONG w = static_cast<LONG>(std::max(1u, r->width >> target.level));
+  const LONG h = static_cast<LONG>(std::max(1u, r->height >> target.level));
+  if (bytes == 0 || pitch % bytes != 0 || rect.left < 0 || rect.top < 0 || rect.left >= rect.right ||
+      rect.top >= rect.bottom || rect.right > w || rect.bottom > h) {
+    return false;
+  }
+  m.Bind();
+  if (!m.UseFramebuffer(target, 0)) return false;
+  // The upload format and type of each format are its Direct3D layout, and
+  // target row 0 is the top row.
+  glPixelStorei(GL_PACK_ROW_LENGTH, static_cast<GLint>(pitch / bytes));
+  glReadPixels(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, r->format->format,
+               r->format->type, bits);
+  glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+  return true;
+}
+
 void GlBackend::SetTargets(const TargetRef&, const TargetRef&) {
-  // Every clear and draw names its targets.
+  // Every clear and draw names its targets; what was drawn into the old
+  // ones goes out now.
+  impl_->FlushBatch();
 }
 
 void GlBackend::Clear(const ClearCall& call) {
   Impl& m = *impl_;
+  m.FlushBatch();
   m.Bind();
   if (!m.UseFramebuffer(call.target, call.depth.resource)) return;
   const bool hasDepth = call.depth.resource && m.Find(call.depth.resource);
@@ -1162,6 +1139,14 @@ void GlBackend::Clear(const ClearCall& call) {
   const GlResource* c = m.Find(call.target.resource);
   const LONG tw = c ? static_cast<LONG>(std::max(1u, c->width >> call.target.level)) : 0;
   const LONG th = c ? static_cast<LONG>(std::max(1u, c->height >> call.target.level)) : 0;
+  if (call.target == TargetRef{m.backBuffer, 0} && (call.flags & D3DCLEAR_TARGET)) {
+    const bool eightBit =
+        c && c->format && (c->format->d3d == D3DFMT_X8R8G8B8 || c->format->d3d == D3DFMT_A8R8G8B8);
+    const RECT* r0 = call.rectCount == 1 ? &call.rects[0] : nullptr;
+    m.backBufferSolid =
+        eightBit && r0 && r0->left <= 0 && r0->top <= 0 && r0->right >= tw && r0->bottom >= th;
+    m.backBufferColor = call.color;
+  }
   for (DWORD i = 0; i < call.rectCount; ++i) {
     const RECT& r = call.rects[i];
     const bool whole = r.left <= 0 && r.top <= 0 && r.right >= tw && r.bottom >= th;
@@ -1183,6 +1168,12 @@ void GlBackend::Clear(const ClearCall& call) {
 void GlBackend::Draw(const DrawCall& call) {
   Impl& m = *impl_;
   const DeviceState& s = *call.state;
+  // A vertex shader or an effect pass takes the vertex stage's place; such
+  // draws never join a batch.
+  const bool programmable = call.effect || s.vertexShaderSet;
+  // A draw that joins the pending batch changes nothing GL holds.
+  if (m.batching && !programmable && m.batch.TryAdd(call)) return;
+  m.FlushBatch();
   if (!call.vertices || call.vertexCount == 0 || call.stride == 0) return;
   m.Bind();
   if (!m.UseFramebuffer(s.renderTargets[0], s.depthStencil.resource)) return;
@@ -1209,14 +1200,22 @@ void GlBackend::Draw(const DrawCall& call) {
   }
   FfKey key;
   gl::BuildKey(s, m.layout, bound, call.type == D3DPT_POINTLIST, m.clipControl, &key);
-  // A vertex shader or an effect pass takes the vertex stage's place.
   gl::ShaderProgram* sp = nullptr;
   Program* p = nullptr;
-  if (call.effect || s.vertexShaderSet) {
+  // Small unlit draws (quads, particles, bullets: a world matrix each) get
+  // their positions moved to eye space, so that nothing GL holds changes
+  // from one draw to the next and the draws can join. Draws blended from
+  // the palette are drawn at once: the palette is uploaded for each.
+  bool capable = false, eyeSpace = false;
+  D3DMATRIX eye;
+  if (programmable) {
     sp = call.effect ? m.shaders.ForEffect(*call.effect, m.layout, key)
                      : m.shaders.ForVertexShader(call.vertexShader, key);
     if (!sp) return;
   } else {
+    capable = !key.indexedBlend && gl::EyeSpaceCapable(key, m.layout, call.stride);
+    eyeSpace = capable && call.vertexCount <= gl::kEyeSpaceLimit && gl::EyeMatrix(s.world[0], s.view, &eye);
+    key.eyeSpace = eyeSpace;
     p = m.ProgramFor(key);
     if (!p) return;
   }
@@ -1229,61 +1228,60 @@ void GlBackend::Draw(const DrawCall& call) {
   m.ApplyState(s, hasDepth);
   m.BindTextures(s, key);
 
-  // Small unlit draws (quads, particles, bullets: a world matrix each) get
-  // their positions moved to eye space here, so that the shader's constants
-  // stay as they are from one draw to the next.
-  const std::size_t bytes = static_cast<std::size_t>(call.vertexCount) * call.stride;
-  const BYTE* vertices = call.vertices;
-  bool cpuTransform = false;
-  if (p && !key.indexedBlend && call.vertexCount <= kCpuTransformLimit && key.position == gl::PositionKind::Xyz &&
-      !key.lighting &&
-      key.blendWeights == 0 && m.layout.attribs[gl::kAttribPosition].offset == 0 && call.stride >= 12 &&
-      m.layout.attribs[gl::kAttribPosition].type == gl::AttribType::Float) {
-    bool texgen = false;
-    for (const gl::StageKey& st : key.stages) texgen = texgen || st.texCoordGen != 0;
-    const D3DMATRIX wv = MultiplyMatrices(s.world[0], s.view);
-    if (!texgen && wv._14 == 0.0f && wv._24 == 0.0f && wv._34 == 0.0f && wv._44 == 1.0f) {
-      m.scratch.resize(bytes);
-      std::memcpy(m.scratch.data(), call.vertices, bytes);
-      for (UINT i = 0; i < call.vertexCount; ++i) {
-        float* v = reinterpret_cast<float*>(m.scratch.data() + static_cast<std::size_t>(i) * call.stride);
-        const float x = v[0], y = v[1], z = v[2];
-        v[0] = x * wv._11 + y * wv._21 + z * wv._31 + wv._41;
-        v[1] = x * wv._12 + y * wv._22 + z * wv._32 + wv._42;
-        v[2] = x * wv._13 + y * wv._23 + z * wv._33 + wv._43;
-      }
-      vertices = m.scratch.data();
-      cpuTransform = true;
-    }
-  }
   if (sp) {
     m.shaders.Upload(*sp, s, call);
   } else {
-    m.Upload(*p, s, key, cpuTransform);
+    m.Upload(*p, s, key, eyeSpace);
     if (key.indexedBlend) m.palette.Upload(s, m.layout, call, p->name);
   }
-  std::size_t offset = 0;
-  const GLuint vbuf = m.vertexStream.Write(vertices, bytes, call.stride, &offset);
-  m.ApplyLayout(m.layout, vbuf);
-  const GLint base = static_cast<GLint>(offset / call.stride);
-  const GLenum mode = PrimitiveMode(call.type);
-  if (call.indices) {
-    const bool wide = call.indexFormat == D3DFMT_INDEX32;
-    const std::size_t ibytes = static_cast<std::size_t>(call.indexCount) * (wide ? 4 : 2);
-    std::size_t ioffset = 0;
-    const GLuint ibuf = m.indexStream.Write(call.indices, ibytes, 4, &ioffset);
-    if (ibuf != m.indexStream.name) glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibuf);
-    glDrawElementsBaseVertex(mode, static_cast<GLsizei>(call.indexCount),
-                             wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
-                             reinterpret_cast<const void*>(static_cast<std::uintptr_t>(ioffset)), base);
-    if (ibuf != m.indexStream.name) glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.indexStream.name);
+  if (s.renderTargets[0] == TargetRef{m.backBuffer, 0}) m.backBufferSolid = false;
+  m.batch.Start(call, capable, key.blendWeights + 1, eyeSpace ? &eye : nullptr);
+  if (!m.batching || programmable || key.indexedBlend) m.FlushBatch();
+}
+
+void GlBackend::EndScene() { impl_->FlushBatch(); }
+
+void GlBackend::Impl::FlushBatch() {
+  if (batch.Empty()) return;
+  Bind();
+  const gl::PodArray<BYTE>& vertices = batch.Vertices();
+  const std::size_t offset = vertexStream.Write(vertices.data(), vertices.size(), batch.Stride());
+  ApplyLayout(layout);
+  const GLint base = static_cast<GLint>(offset / batch.Stride());
+  const gl::PodArray<std::uint32_t>& indices = batch.Indices();
+  if (batch.DrawsAsArrays()) {
+    glDrawArrays(batch.Mode(), base, static_cast<GLsizei>(indices.size()));
+  } else if (batch.AllQuads()) {
+    // The same indices the batch holds, from a buffer made once.
+    const std::size_t quads = indices.size() / 6;
+    if (!quadIndices) glGenBuffers(1, &quadIndices);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadIndices);
+    if (quads > quadCapacity) {
+      quadCapacity = std::max<std::size_t>(quads, 2 * quadCapacity);
+      std::vector<std::uint32_t> pattern(quadCapacity * 6);
+      for (std::size_t q = 0; q < quadCapacity; ++q) {
+        const auto b = static_cast<std::uint32_t>(4 * q);
+        const std::uint32_t tri[6] = {b, b + 1, b + 2, b + 1, b + 3, b + 2};
+        std::copy(tri, tri + 6, pattern.begin() + static_cast<std::ptrdiff_t>(6 * q));
+      }
+      glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(pattern.size() * 4), pattern.data(),
+                   GL_STATIC_DRAW);
+    }
+    glDrawElementsBaseVertex(batch.Mode(), static_cast<GLsizei>(indices.size()), GL_UNSIGNED_INT, nullptr,
+                             base);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexStream.name);
   } else {
-    glDrawArrays(mode, base, static_cast<GLsizei>(VerticesForPrimitives(call.type, call.primitiveCount)));
+    const std::size_t ioffset = indexStream.Write(indices.data(), indices.size() * 4, 4);
+    glDrawElementsBaseVertex(batch.Mode(), static_cast<GLsizei>(indices.size()), GL_UNSIGNED_INT,
+                             reinterpret_cast<const void*>(static_cast<std::uintptr_t>(ioffset)), base);
   }
+  ++glDraws;
+  batch.Clear();
 }
 
 HRESULT GlBackend::Present() {
   Impl& m = *impl_;
+  m.FlushBatch();
   m.Bind();
   const Switches& sw = GetSwitches();
   if (!sw.shotFrames.empty()) {
@@ -1333,13 +1331,24 @@ HRESULT GlBackend::Present() {
     }
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
-    m.UseFramebuffer(TargetRef{m.backBuffer, 0}, 0);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, m.currentFbo);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    const bool same = x1 - x0 == static_cast<int>(bb->width) && y1 - y0 == static_cast<int>(bb->height);
-    // The back buffer's top row goes to the top of the window.
-    glBlitFramebuffer(0, 0, static_cast<GLint>(bb->width), static_cast<GLint>(bb->height), x0, dh - y0, x1,
-                      dh - y1, GL_COLOR_BUFFER_BIT, same ? GL_NEAREST : GL_LINEAR);
+    if (m.backBufferSolid) {
+      float c[4];
+      ColorFloats(m.backBufferColor, c);
+      glEnable(GL_SCISSOR_TEST);
+      glScissor(x0, dh - y1, x1 - x0, y1 - y0);
+      glClearColor(c[0], c[1], c[2], 1.0f);
+      glClear(GL_COLOR_BUFFER_BIT);
+      glDisable(GL_SCISSOR_TEST);
+    } else {
+      m.UseFramebuffer(TargetRef{m.backBuffer, 0}, 0);
+      glBindFramebuffer(GL_READ_FRAMEBUFFER, m.currentFbo);
+      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+      const bool same = x1 - x0 == static_cast<int>(bb->width) && y1 - y0 == static_cast<int>(bb->height);
+      // The back buffer's top row goes to the top of the window.
+      glBlitFramebuffer(0, 0, static_cast<GLint>(bb->width), static_cast<GLint>(bb->height), x0, dh - y0, x1,
+                        dh - y1, GL_COLOR_BUFFER_BIT, same ? GL_NEAREST : GL_LINEAR);
+      ++m.presentCopies;
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     m.shadow.framebuffer = 0;
     m.currentFbo = 0;
@@ -1352,6 +1361,7 @@ HRESULT GlBackend::Present() {
 bool GlBackend::ReadPixels(const TargetRef& target, std::vector<D3DCOLOR>* pixels, UINT* width,
                            UINT* height) {
   Impl& m = *impl_;
+  m.FlushBatch();
   const GlResource* r = m.Find(target.resource);
   if (!r || r->kind == GlResource::Kind::Depth || target.level >= r->levels) return false;
   m.Bind();
@@ -1369,6 +1379,40 @@ bool GlBackend::ReadPixels(const TargetRef& target, std::vector<D3DCOLOR>* pixel
 TargetRef GlBackend::BackBuffer() const { return TargetRef{impl_->backBuffer, 0}; }
 
 std::size_t GlBackend::ProgramCount() const { return impl_->programs.size() + impl_->shaders.Count(); }
+
+void GlBackend::SetBatching(bool on) {
+  impl_->FlushBatch();
+  impl_->batching = on;
+}
+
+std::size_t GlBackend::GlDrawCount() const { return impl_->glDraws; }
+
+std::size_t GlBackend::PresentCopyCount() const { return impl_->presentCopies; }
+
+bool GlBackend::ReadWindow(std::vector<D3DCOLOR>* pixels, UINT* width, UINT* height) {
+  Impl& m = *impl_;
+  m.FlushBatch();
+  SDL_Window* w = SdlWindowOf(m.window);
+  if (!m.context || !w || SDL_GL_MakeCurrent(w, m.context) != 0) return false;
+  int dw = 0, dh = 0;
+  SDL_GL_GetDrawableSize(w, &dw, &dh);
+  if (dw <= 0 || dh <= 0) return false;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  m.shadow.framebuffer = 0;
+  m.currentFbo = 0;
+  m.currentFboKey = FboKey{0, 0, 0};
+  std::vector<D3DCOLOR> rows(static_cast<std::size_t>(dw) * dh);
+  glReadPixels(0, 0, dw, dh, GL_BGRA, GL_UNSIGNED_BYTE, rows.data());
+  // The window's rows run bottom up.
+  pixels->resize(rows.size());
+  for (int y = 0; y < dh; ++y) {
+    std::copy_n(rows.begin() + static_cast<std::ptrdiff_t>(dh - 1 - y) * dw, dw,
+                pixels->begin() + static_cast<std::ptrdiff_t>(y) * dw);
+  }
+  *width = static_cast<UINT>(dw);
+  *height = static_cast<UINT>(dh);
+  return true;
+}
 
 GlBackend* GlBackendOf(IDirect3DDevice9* device) {
   Device* d = DeviceOf(device);

@@ -27,9 +27,11 @@ class GlBackend final : public Backend {
   ResourceId CreateSurface(const SurfaceDesc& desc) override;
   void DestroyResource(ResourceId id) override;
   void UploadTexture(ResourceId texture, UINT level, const RECT& rect, const void* bits, UINT pitch) override;
+  bool ReadTarget(const TargetRef& target, const RECT& rect, void* bits, UINT pitch) override;
   void SetTargets(const TargetRef& color, const TargetRef& depth) override;
   void Clear(const ClearCall& call) override;
   void Draw(const DrawCall& call) override;
+  void EndScene() override;
   HRESULT Present() override;
 
   // --- Inside the layer (tests, frame capture) -----------------------------
@@ -40,6 +42,15 @@ class GlBackend final : public Backend {
   TargetRef BackBuffer() const;
   // Fixed-function programs generated so far.
   std::size_t ProgramCount() const;
+  // Whether consecutive draws that can join go to GL as one (on unless
+  // turned off), and the draws sent to GL so far.
+  void SetBatching(bool on);
+  std::size_t GlDrawCount() const;
+  // Presents that copied the back buffer to the window (the others cleared
+  // it with the one colour the back buffer held).
+  std::size_t PresentCopyCount() const;
+  // What the window shows (its last presented frame), top row first.
+  bool ReadWindow(std::vector<D3DCOLOR>* pixels, UINT* width, UINT* height);
 
   struct Impl;
 

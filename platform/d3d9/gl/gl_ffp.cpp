@@ -224,7 +224,8 @@ std::string GenerateVertex(const FfKey& k) {
   if (specular) v += std::string(interp) + "out vec4 vSpecular;\n";
   if (k.fog != FogKind::None) v += "out float vFog;\n";
   for (int st = 0; st < kMaxStages; ++st) {
-    if (k.stages[st].texture) v += "out vec4 vTex" + N(st) + ";\n";
+    if (k.stages[st].texture)
+      v += std::string(k.stages[st].projected ? "out vec4" : "out vec2") + " vTex" + N(st) + ";\n";
   }
 
   v += "void main() {\n";
@@ -240,7 +241,9 @@ std::string GenerateVertex(const FfKey& k) {
   } else {
     const std::string pos = k.position == PositionKind::Xyzw ? "aPosition" : "vec4(aPosition.xyz, 1.0)";
     const std::string nrm = k.normal ? "aNormal" : "vec3(0.0)";
-    if (k.indexedBlend) {
+    if (k.eyeSpace) {
+      v += "  eye = " + pos + ";\n";
+    } else if (k.indexedBlend) {
       v += k.indexAsColor ? "  ivec4 idx = ivec4(aIndices.zyxw * 255.001953);\n"
                           : "  ivec4 idx = ivec4(aIndices + 0.5);\n";
       v += "  float last = 1.0;\n  eye = vec4(0.0);\n";
@@ -288,8 +291,9 @@ std::string GenerateVertex(const FfKey& k) {
     v += "  vec4 ms = " + MaterialExpr(k.specularSource, "uMatSpecular") + ";\n";
     v += "  vec4 me = " + MaterialExpr(k.emissiveSource, "uMatEmissive") + ";\n";
     v += "  vec3 amb = vec3(0.0), dif = vec3(0.0), spe = vec3(0.0);\n";
+    // Towards the viewer; a vertex at the eye itself has no direction.
     v += "  vec3 V = ";
-    v += k.localViewer ? "normalize(-P);\n" : "vec3(0.0, 0.0, -1.0);\n";
+    v += k.localViewer ? "dot(P, P) > 0.0 ? normalize(-P) : vec3(0.0);\n" : "vec3(0.0, 0.0, -1.0);\n";
     for (int i = 0; i < k.lightCount; ++i) {
       const std::string I = "[" + N(i) + "]";
       v += "  {\n    vec3 L; float att = 1.0;\n";
@@ -318,11 +322,14 @@ std::string GenerateVertex(const FfKey& k) {
       v += "    amb += uLightAmbient" + I + ".rgb * att;\n";
       v += "    dif += uLightDiffuse" + I + ".rgb * ndl * att;\n";
       if (k.specularEnable) {
-        v += "    if (ndl > 0.0 && uPower.x > 0.0) {\n"
-             "      vec3 H = normalize(L + V);\n"
+        // (N·H)^P, where a power of 0 gives 1 whatever N·H is.
+        v += "    if (ndl > 0.0) {\n"
+             "      vec3 H = L + V;\n"
+             "      H = dot(H, H) > 0.0 ? normalize(H) : vec3(0.0);\n"
+             "      float ndh = max(dot(normal, H), 0.0);\n"
              "      spe += uLightSpecular" +
              I +
-             ".rgb * pow(max(dot(normal, H), 0.0), uPower.x) * att;\n"
+             ".rgb * (uPower.x == 0.0 ? 1.0 : pow(ndh, uPower.x)) * att;\n"
              "    }\n";
       }
       v += "  }\n";
@@ -345,7 +352,7 @@ std::string GenerateVertex(const FfKey& k) {
     case FogKind::Vertex: {
       v += k.rangeFog ? "  float fd = length(eye.xyz);\n" : "  float fd = abs(eye.z);\n";
       if (k.vertexFogMode == D3DFOG_LINEAR) {
-        v += "  vFog = clamp((uFogParams.y - fd) / (uFogParams.y - uFogParams.x), 0.0, 1.0);\n";
+        v += "  vFog = clamp((uFogParams.x - fd) * uFogParams.y, 0.0, 1.0);\n";
       } else if (k.vertexFogMode == D3DFOG_EXP) {
         v += "  vFog = clamp(exp(-uFogParams.z * fd), 0.0, 1.0);\n";
       } else {
@@ -392,7 +399,8 @@ std::string GenerateVertex(const FfKey& k) {
       }
     }
     if (sk.transformCount) tc = "(uTexMatrix[" + N(st) + "] * " + tc + ")";
-    v += "  vTex" + N(st) + " = " + tc + ";\n";
+    // Only what the lookup reads goes to the rasteriser.
+    v += "  vTex" + N(st) + " = " + (sk.projected ? tc : tc + ".xy") + ";\n";
     if (sk.projected) {
       const int c =
           sk.transformCount ? sk.transformCount : std::max(1, static_cast<int>(k.texCoordSize[set]));
@@ -541,7 +549,10 @@ std::string GenerateFragment(const FfKey& k) {
   if (ReadsSpecular(k)) f += std::string(interp) + "in vec4 vSpecular;\n";
   if (k.fog != FogKind::None) f += "in float vFog;\n";
   for (int st = 0; st < kMaxStages; ++st) {
-    if (k.stages[st].texture) f += "in vec4 vTex" + N(st) + ";\nuniform sampler2D uSampler" + N(st) + ";\n";
+    if (k.stages[st].texture) {
+      f += std::string(k.stages[st].projected ? "in vec4" : "in vec2") + " vTex" + N(st) +
+           ";\nuniform sampler2D uSampler" + N(st) + ";\n";
+    }
   }
   f += "uniform vec4 uTextureFactor;\nuniform vec4 uConstant[8];\nuniform vec4 uFogColor;\nuniform vec4 "
        "uFogParams;\n";
@@ -551,8 +562,7 @@ std::string GenerateFragment(const FfKey& k) {
     const StageKey& sk = k.stages[st];
     const bool tex = sk.texture != 0;
     if (tex) {
-      const std::string coord =
-          sk.projected ? "vTex" + N(st) + ".xy / vTex" + N(st) + ".w" : "vTex" + N(st) + ".xy";
+      const std::string coord = sk.projected ? "vTex" + N(st) + ".xy / vTex" + N(st) + ".w" : "vTex" + N(st);
       f += "  vec4 t" + N(st) + " = texture(uSampler" + N(st) + ", " + coord + ");\n";
     }
     const std::string target = sk.resultTemp ? "tmp" : "cur";
@@ -590,7 +600,7 @@ std::string GenerateFragment(const FfKey& k) {
   }
   switch (k.fog) {
     case FogKind::TableLinear:
-      f += "  float fog = clamp((uFogParams.y - vFog) / (uFogParams.y - uFogParams.x), 0.0, 1.0);\n";
+      f += "  float fog = clamp((uFogParams.x - vFog) * uFogParams.y, 0.0, 1.0);\n";
       break;
     case FogKind::TableExp:
       f += "  float fog = clamp(exp(-uFogParams.z * vFog), 0.0, 1.0);\n";
@@ -754,8 +764,12 @@ void ComputePixel(const DeviceState& s, PixelBlock* out) {
   for (int st = 0; st < kMaxStages; ++st)
     Color(static_cast<D3DCOLOR>(s.stageStates[st][D3DTSS_CONSTANT]), out->constants[st]);
   Color(static_cast<D3DCOLOR>(rs[D3DRS_FOGCOLOR]), out->fogColor);
-  out->fog[0] = BitsFloat(rs[D3DRS_FOGSTART]);
-  out->fog[1] = BitsFloat(rs[D3DRS_FOGEND]);
+  // Linear fog is (end − d) / (end − start). With start = end the scale is
+  // infinite, as in Direct3D: no fog before the end, all fog beyond it. A
+  // huge finite scale keeps that without the 0 × ∞ of a depth on the end.
+  const float start = BitsFloat(rs[D3DRS_FOGSTART]), end = BitsFloat(rs[D3DRS_FOGEND]);
+  out->fog[0] = end;
+  out->fog[1] = end != start ? 1.0f / (end - start) : 1e30f;
   out->fog[2] = BitsFloat(rs[D3DRS_FOGDENSITY]);
   out->fog[3] = static_cast<float>(rs[D3DRS_ALPHAREF] & 0xFF);
 }

@@ -67,6 +67,9 @@ struct FfKey {
   std::uint8_t indexedBlend;
   std::uint8_t indexAsColor;
   StageKey stages[kMaxStages];
+  // The positions arrive in eye space (moved there on the CPU).
+  std::uint8_t eyeSpace;
+  std::uint8_t pad2[3];
 
   bool operator==(const FfKey& o) const;
 };
@@ -112,7 +115,7 @@ struct PixelBlock {
   float textureFactor[4];
   float constants[kMaxStages][4];
   float fogColor[4];
-  float fog[4];  // start, end, density, alpha reference (0-255)
+  float fog[4];  // end, 1 / (end − start), density, alpha reference (0-255)
 };
 
 void ComputeTransforms(const DeviceState& s, const FfKey& key, TransformBlock* out);

@@ -55,7 +55,9 @@ std::string N(int i) { return std::to_string(i); }
 std::string OutputDeclarations(const FfKey& key) {
   const std::string flat = key.flat ? "flat " : "";
   std::string v = flat + "out vec4 vDiffuse;\n" + flat + "out vec4 vSpecular;\nout float vFog;\n";
-  for (int st = 0; st < kMaxStages; ++st) v += "out vec4 vTex" + N(st) + ";\n";
+  // As the pixel stage declares them: four components only where projected.
+  for (int st = 0; st < kMaxStages; ++st)
+    v += std::string(key.stages[st].projected ? "out vec4" : "out vec2") + " vTex" + N(st) + ";\n";
   v += "vec4 wf_oD0 = vec4(1.0);\nvec4 wf_oD1 = vec4(0.0);\nvec4 wf_oT[8];\nfloat wf_oFog = 1.0;\n";
   return v;
 }
@@ -71,7 +73,10 @@ std::string Epilogue(const FfKey& key, const char* clip, const std::string& fog)
   } else {
     v += "  vFog = " + fog + ";\n";
   }
-  for (int st = 0; st < kMaxStages; ++st) v += "  vTex" + N(st) + " = wf_oT[" + N(key.stages[st].texCoordSet) + "];\n";
+  for (int st = 0; st < kMaxStages; ++st) {
+    v += "  vTex" + N(st) + " = wf_oT[" + N(key.stages[st].texCoordSet) + "]" +
+         (key.stages[st].projected ? "" : ".xy") + ";\n";
+  }
   if (!key.clipControl) v += "  clip.z = clip.z * 2.0 - clip.w;\n";
   v += "  clip.y = -clip.y;\n  gl_Position = clip;\n";
   return v;

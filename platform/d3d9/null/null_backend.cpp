@@ -88,6 +88,10 @@ void NullBackend::SetTargets(const TargetRef& color, const TargetRef& depth) {
 }
 
 void NullBackend::Clear(const ClearCall& call) {
+  if (!log_.record) {
+    ++log_.totalClears;
+    return;
+  }
   ClearRecord r;
   r.sequence = log_.nextSequence++;
   r.flags = call.flags;
@@ -104,6 +108,10 @@ void NullBackend::Clear(const ClearCall& call) {
 }
 
 void NullBackend::Draw(const DrawCall& call) {
+  if (!log_.record) {
+    ++log_.totalDraws;
+    return;
+  }
   const DeviceState& s = *call.state;
   DrawRecord r;
   r.sequence = log_.nextSequence++;
@@ -147,6 +155,7 @@ void NullBackend::Draw(const DrawCall& call) {
 
 HRESULT NullBackend::Present() {
   ++log_.totalPresents;
+  if (!log_.record) return D3D_OK;
   log_.presents.push_back(PresentRecord{log_.nextSequence++, static_cast<UINT>(log_.totalPresents)});
   Trim();
   return D3D_OK;

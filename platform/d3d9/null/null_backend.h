@@ -88,6 +88,9 @@ struct NullLog {
   std::size_t totalPresents = 0;
   std::size_t nextSequence = 0;
   std::size_t limit = 1 << 14;
+  // False: calls are only counted in the totals, nothing is stored (what a
+  // benchmark of the code that drives the device wants).
+  bool record = true;
 
   void Clear() {
     clears.clear();
@@ -114,6 +117,8 @@ class NullBackend final : public Backend {
   ResourceId CreateSurface(const SurfaceDesc& desc) override;
   void DestroyResource(ResourceId id) override;
   void UploadTexture(ResourceId texture, UINT level, const RECT& rect, const void* bits, UINT pitch) override;
+  // Nothing is drawn, so there are no pixels to read.
+  bool ReadTarget(const TargetRef&, const RECT&, void*, UINT) override { return false; }
   void SetTargets(const TargetRef& color, const TargetRef& depth) override;
   void Clear(const ClearCall& call) override;
   void Draw(const DrawCall& call) override;
