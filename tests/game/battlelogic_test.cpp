@@ -7,6 +7,7 @@
 #include <dinput.h>
 
 #include <cmath>
+#include <utility>
 
 #include "app/cd3dbase.h"
 #include "app/cgamestate.h"
@@ -373,6 +374,35 @@ TEST_F(BattleFrame, TheConversationHoldsAllButThePlayerAndOnlyTheFightTakesHitPo
   }
   EXPECT_EQ(b->GetCount(), 3);
   EXPECT_NE(g_GameState.m_pEnemy, nullptr);
+}
+
+// The player's beam bursts are made by the weapon control and grown by the
+// bullet pass before the hit tests of the same frame, not yet drawn: an
+// opponent near the arena's centre is not hit by beams around a player
+// far from it.
+TEST_F(BattleFrame, FreshBeamBurstsDoNotHitAtTheCentre) {
+  CBattleChara* pPlayer = g_GameState.m_pPlayer;
+  CBattleChara* pEnemy = BattleOpponent();
+  g_GameState.SetMode(MODE_BATTLE);
+  for (const auto& [nKey, fNear] : {std::pair{DIK_C, 0.9f}, std::pair{DIK_R, 2.4f}}) {
+    SCOPED_TRACE(nKey);
+    g_BulletList.Init();
+    pPlayer->SetIdentity();
+    pPlayer->Translate(-20.0f, 0.0f, -20.0f);
+    pPlayer->StoreOldMatrix();
+    pEnemy->SetIdentity();
+    pEnemy->Translate(fNear, 0.0f, 0.0f);
+    pEnemy->StoreOldMatrix();
+    pEnemy->SetHP(START_HP);
+    g_GameState.m_nBattleFrame = 100;  // R fires on multiples of 5
+    Press(nKey, true);
+    Frame();
+    Press(nKey, false);
+    Frame();
+    ASSERT_GT(fight::Shots(g_BulletList).size(), 8u);
+    EXPECT_EQ(pEnemy->GetHP(), START_HP);
+    EXPECT_EQ(pEnemy->GetHitEnable(), 1);
+  }
 }
 
 TEST_F(BattleFrame, DebugCamerasToggleAndTheFreeOneFollowsTheMouseAndKeys) {
