@@ -12,6 +12,7 @@
 #include "scene/battle.h"
 #include "scene/battlelogic.h"
 #include "scene/cavgtext.h"
+#include "scene/cspritelayout.h"
 #include "scene/setting.h"
 #include "scene/testscene.h"
 #include "scene/title.h"
@@ -114,6 +115,16 @@ void AddEnemy(CDigest& d, CSmallEnemy& e) {
 // A weapon-trail frame: the hand matrix it was handed.
 void AddTrailFrame(CDigest& d, CTrailFrame& f) { d.Add(f.m_uKey).Add(f.m_matOld); }
 
+// A screen sprite: where and how it is drawn and the counters its
+// procedure runs on.
+void AddSprite(CDigest& d, CSpriteNode& n) {
+  AddObject(d, n);
+  d.Add(n.m_uKey).Add(n.m_rcSrc).Add(n.m_fLeft).Add(n.m_fRight).Add(n.m_fTop).Add(n.m_fBottom);
+  d.Add(n.m_fRotation).Add(n.m_nAlpha).Add(n.m_nRed).Add(n.m_nGreen).Add(n.m_nBlue).Add(n.m_fScroll);
+  d.Add(n.m_fScaleX).Add(n.m_fScaleY).Add(n.m_fX).Add(n.m_fY).Add(n.m_nDrawMode).Add(n.m_nCount);
+  d.Add(n.m_nStep).Add(n.m_nBlendMode).Add(n.m_ppTexture != nullptr && *n.m_ppTexture != nullptr);
+}
+
 // " name=count/hash" for a list, walked as the game walks it.
 template <class List, class AddElement>
 void AddList(std::string* line, const char* name, List& list, AddElement add) {
@@ -171,8 +182,11 @@ std::string DigestLine(SceneProc pfnRan) {
   state.Add(g_App.m_nFrame).Add(g_App.m_vEye).Add(g_App.m_vAt).Add(g_App.m_matBillboard);
   state.Add(g_AvgText.m_nNowCnt).Add(g_AvgText.m_nAvpMove).Add(g_AvgText.m_nAlpha);
   state.Add(g_AvgText.m_fLeftX).Add(g_AvgText.m_fRightX);
-  state.Add(g_Slot5Start).Add(g_Slot5End).Add(g_AiEnabled).Add(g_CameraMode).Add(g_FreeCamera);
-  state.Add(g_BattleYaw).Add(g_BattlePitch).Add(g_BattleShiftLatch);
+  state.Add(g_Slot5Start).Add(g_Slot5End).Add(g_AiEnabled).Add(g_BattleYaw).Add(g_BattlePitch);
+  state.Add(g_BattleShiftLatch);
+  state.Add(g_BattleStep).Add(g_BattleFov).Add(g_CameraMode).Add(g_FreeCamera).Add(g_Camera.m_matWorld);
+  state.Add(g_TitleFov).Add(g_TitleFreeCamera).Add(g_TitleYaw).Add(g_TitlePitch);
+  state.Add(g_SettingFreeCamera).Add(g_SettingYaw).Add(g_SettingPitch);
 
   char head[192];
   snprintf(head, sizeof head, "%s mode=%d fade=%d/%.3f rand=%08x state=%016llx", StepName(pfnRan), s.m_nMode,
@@ -185,6 +199,8 @@ std::string DigestLine(SceneProc pfnRan) {
   AddList(&line, "lasers", g_LaserList, AddLaser);
   AddList(&line, "enemies", g_EnemyList, AddEnemy);
   AddList(&line, "trail", g_TrailFrames, AddTrailFrame);
+  AddList(&line, "title", g_TitleSprites, AddSprite);
+  AddList(&line, "setting", g_SettingSprites, AddSprite);
   AddFight(&line);
   return line;
 }

@@ -25,8 +25,8 @@ struct KeyBinding {
 
 // In the order the states are taken.
 const KeyBinding kKeys[] = {
-    {PKEY_LEFT, DIK_LEFT, true}, {PKEY_RIGHT, DIK_RIGHT, true}, {PKEY_UP, DIK_UP, true},
-    {PKEY_DOWN, DIK_DOWN, true}, {PKEY_Z, DIK_Z, false},         {PKEY_X, DIK_X, false},
+    {PKEY_LEFT, DIK_LEFT, true}, {PKEY_RIGHT, DIK_RIGHT, true},   {PKEY_UP, DIK_UP, true},
+    {PKEY_DOWN, DIK_DOWN, true}, {PKEY_Z, DIK_Z, false},          {PKEY_X, DIK_X, false},
     {PKEY_A, DIK_A, true},       {PKEY_LSHIFT, DIK_LSHIFT, true}, {PKEY_C, DIK_C, false},
     {PKEY_V, DIK_V, false},      {PKEY_B, DIK_B, false},
 };

@@ -58,23 +58,26 @@ const int kRingObject = 1;
 // opponent's. "Chara3.x" holds the parasol.
 const char* const kModelNames[2][2] = {{"Chara3.x", "Chara2.x"}, {"Chara2.x", "Chara3.x"}};
 
-const char* const kStageNames[STAGE_OBJECT_COUNT] = {"city.x", "Ring.x", "sun.x", "Parasol.x", "Parasol.x", "spa.x"};
+const char* const kStageNames[STAGE_OBJECT_COUNT] = {"city.x",    "Ring.x",    "sun.x",
+                                                     "Parasol.x", "Parasol.x", "spa.x"};
 
+// clang-format off
 const char* const g_BattleTexNames[50] = {
-    "Magic_01.png",       "Shot_09.png",        "Bullet/01_0665.png", "Bullet/01_0662.png",
-    "Bullet/01_0663.png", "Bullet/01_0664.png", "Laser_00.png",       "Laser_01.png",
-    "Laser_02.png",       "Laser_03.png",       "Laser_04.png",       "Ling_01.png",
-    "Magic_square.png",   "Bullet/00_0242.png", "Bullet/00_0241.png", "Shot_07.png",
-    "Bullet/00_0242.png", "Bullet/06_0198.bmp", "Shot_04.png",        "07_0198.bmp",
-    "Bullet/10_0349.png", "Bullet/10_0350.png", "Bullet/10_0344.png", "Bullet/10_0345.png",
-    "Bullet/10_0346.png", "Bullet/10_0347.png", "Bullet/10_0348.png", "Bullet/08_0200.png",
-    "beam2.bmp",          "Shot_05.png",        "effect_0017.bmp",    "Shot_06.png",
-    "effect_0024.bmp",    "Shot_08.png",        "PrgEft01.png",       "Bullet/00_0232.png",
-    "Magic_square.png",   "cloud.png",          "Bullet/03_0020.png", "Bullet/03_0021.png",
-    "Bullet/03_0022.png", "Bullet/03_0023.png", "Bullet/03_0024.png", "Bullet/03_0025.png",
-    "Bullet/03_0026.png", "sky.png",            "Bullet/00_0243.png", "Bullet/Butterfly_00.png",
-    "Bullet/06_0312.bmp", "Bullet/06_0313.bmp",
+    /*  0 */ "Magic_01.png", "Shot_09.png", "Bullet/01_0665.png", "Bullet/01_0662.png",
+    /*  4 */ "Bullet/01_0663.png", "Bullet/01_0664.png", "Laser_00.png", "Laser_01.png",
+    /*  8 */ "Laser_02.png", "Laser_03.png", "Laser_04.png", "Ling_01.png",
+    /* 12 */ "Magic_square.png", "Bullet/00_0242.png", "Bullet/00_0241.png", "Shot_07.png",
+    /* 16 */ "Bullet/00_0242.png", "Bullet/06_0198.bmp", "Shot_04.png", "07_0198.bmp",
+    /* 20 */ "Bullet/10_0349.png", "Bullet/10_0350.png", "Bullet/10_0344.png", "Bullet/10_0345.png",
+    /* 24 */ "Bullet/10_0346.png", "Bullet/10_0347.png", "Bullet/10_0348.png", "Bullet/08_0200.png",
+    /* 28 */ "beam2.bmp", "Shot_05.png", "effect_0017.bmp", "Shot_06.png",
+    /* 32 */ "effect_0024.bmp", "Shot_08.png", "PrgEft01.png", "Bullet/00_0232.png",
+    /* 36 */ "Magic_square.png", "cloud.png", "Bullet/03_0020.png", "Bullet/03_0021.png",
+    /* 40 */ "Bullet/03_0022.png", "Bullet/03_0023.png", "Bullet/03_0024.png", "Bullet/03_0025.png",
+    /* 44 */ "Bullet/03_0026.png", "sky.png", "Bullet/00_0243.png", "Bullet/Butterfly_00.png",
+    /* 48 */ "Bullet/06_0312.bmp", "Bullet/06_0313.bmp",
 };
+// clang-format on
 
 const char* const g_EffectTexNames[21] = {
     "Fire.png",        "effect031.png",   "effect_003.bmp",  "effect_0014.bmp", "effect_0002.bmp",
@@ -220,7 +223,8 @@ void SetView(IDirect3DDevice9* pDevice, const D3DXVECTOR3& vEye, const D3DXVECTO
 
 void PlaceCamera(IDirect3DDevice9* pDevice) {
   if (g_FreeCamera) {
-    D3DXMatrixRotationYawPitchRoll(&g_matFreeCameraRot, g_BattleYaw * kDegToRad, g_BattlePitch * kDegToRad, 0.0f);
+    D3DXMatrixRotationYawPitchRoll(&g_matFreeCameraRot, g_BattleYaw * kDegToRad, g_BattlePitch * kDegToRad,
+                                   0.0f);
     const D3DXVECTOR3 vAhead(0.0f, 0.0f, 0.1f);
     D3DXVECTOR3 vLook;
     D3DXVec3TransformCoord(&vLook, &vAhead, &g_matFreeCameraRot);
@@ -237,10 +241,11 @@ void PlaceCamera(IDirect3DDevice9* pDevice) {
     const D3DXVECTOR3 vPlayerOld = pPlayer ? PositionOf(pPlayer->m_matOld) : vZero;
     const D3DXVECTOR3 vEnemyOld = pEnemy ? PositionOf(pEnemy->m_matOld) : vZero;
     vAt = (vPlayerOld + vEnemyOld) / 2.0f;
-    const D3DXVECTOR3 vApart =
-        (pPlayer ? PositionOf(pPlayer->m_matWorld) : vZero) - (pEnemy ? PositionOf(pEnemy->m_matWorld) : vZero);
+    const D3DXVECTOR3 vApart = (pPlayer ? PositionOf(pPlayer->m_matWorld) : vZero) -
+                               (pEnemy ? PositionOf(pEnemy->m_matWorld) : vZero);
     const float fDist = D3DXVec3Length(&vApart);
-    vCam = D3DXVECTOR3(vAt.x + fDist / g_CamX, vAt.y + 4.0f + fDist / g_CamY, vAt.z - (4.0f + fDist / g_CamZ));
+    vCam =
+        D3DXVECTOR3(vAt.x + fDist / g_CamX, vAt.y + 4.0f + fDist / g_CamY, vAt.z - (4.0f + fDist / g_CamZ));
   }
   g_App.m_vAt = vAt;
   g_App.m_vEye = vAt;
@@ -328,7 +333,8 @@ void RunConversationModes(void) {
     CBattleChara* pEnemy = g_GameState.m_pEnemy;
     CBattleChara* pPlayer = g_GameState.m_pPlayer;
     if (pEnemy) {
-      g_BulletManager.FirePattern(&g_BulletList, &g_LaserList, &pEnemy->m_matOld, &g_GameState, SHOT_RIBBON_ENEMY);
+      g_BulletManager.FirePattern(&g_BulletList, &g_LaserList, &pEnemy->m_matOld, &g_GameState,
+                                  SHOT_RIBBON_ENEMY);
     }
     if (pPlayer) {
       g_BulletManager.FirePattern(&g_BulletList, &g_LaserList, &pPlayer->m_matOld, &g_GameState,
@@ -340,7 +346,8 @@ void RunConversationModes(void) {
 
 void Defeat(CBattleChara* pFallen) {
   g_Sound.Play(SE_BOMB4, VOLGROUP_SE, 0);
-  g_BulletManager.SpawnEffect(&g_BulletList, &g_LaserList, &pFallen->m_matOld, &g_GameState, EFFECT_EXPLOSION);
+  g_BulletManager.SpawnEffect(&g_BulletList, &g_LaserList, &pFallen->m_matOld, &g_GameState,
+                              EFFECT_EXPLOSION);
 }
 
 // The fight ends when a character falls below 0 hit points, the opponent
@@ -369,7 +376,8 @@ void RunFightMode(void) {
 void RunResultModes(void) {
   if (g_GameState.GetMode() == MODE_BATTLE) RunFightMode();
   if (g_GameState.GetMode() == MODE_CONTINUE) {
-    if (KeyFresh(DIK_UP)) g_GameState.SetChoice(g_GameState.GetChoice() + 1 > 1 ? 0 : g_GameState.GetChoice() + 1);
+    if (KeyFresh(DIK_UP))
+      g_GameState.SetChoice(g_GameState.GetChoice() + 1 > 1 ? 0 : g_GameState.GetChoice() + 1);
     if (KeyFresh(DIK_DOWN)) {
       g_GameState.SetChoice(g_GameState.GetChoice() - 1 < 0 ? 1 : g_GameState.GetChoice() - 1);
     }
@@ -415,7 +423,8 @@ void DrawDebugDisplay(void) {
            pPlayer ? pPlayer->GetHP() : 0, pEnemy ? pEnemy->GetHP() : 0, pEnemy ? pEnemy->m_nNowAct : 0,
            pPlayer ? pPlayer->GetAnima() : 0, pPlayer ? pPlayer->GetAnimeCnt() : 0);
   DrawDebugBlock(250, psz);
-  snprintf(psz, n, "CamX %.2f CamY %.2f CamZ %.2f\nAvpMove %d", g_CamX, g_CamY, g_CamZ, g_AvgText.GetAvpMove());
+  snprintf(psz, n, "CamX %.2f CamY %.2f CamZ %.2f\nAvpMove %d", g_CamX, g_CamY, g_CamZ,
+           g_AvgText.GetAvpMove());
   DrawDebugBlock(370, psz);
 }
 
@@ -543,6 +552,8 @@ void BattleMain(void) {
 
 void BattleExit(void) {
   for (CStaticMesh& mesh : g_GameState.m_StageMesh) mesh.Release();
+  // The copy left the target on stage 0, where the device would keep it.
+  if (g_Direct3D.m_pDevice) g_Direct3D.m_pDevice->SetTexture(0, NULL);
   g_App.ReleaseRenderTargets();
   g_BattleLayout.Clear(&g_BattleSprites);
   g_GameState.m_Emitter.ClearList(&g_ParticleList);

@@ -9,7 +9,7 @@
 #include "app/cgamestate.h"
 #include "chara/cbattlechara.h"
 #include "chara/cfightermanager.h"
-#include "chara/csmallenemy.h"
+#include "chara/cenemymanager.h"
 #include "joystick/ckeyboard.h"
 #include "lib/cdirect3d.h"
 #include "lib/cdirectsound.h"
@@ -145,7 +145,8 @@ void RunAnimeDebugKeys(CBattleChara* pPlayer) {
 
 void DrawBattleCharacters(void) {
   g_GameState.m_nCharaCount = 0;
-  g_FighterManager.AnimateAndDraw(&g_FighterList, &g_Camera.m_matView, &g_GameState.m_matProj, &g_vCharaLight);
+  g_FighterManager.AnimateAndDraw(&g_FighterList, &g_Camera.m_matView, &g_GameState.m_matProj,
+                                  &g_vCharaLight);
   g_GameState.m_nEnemyCount = 0;
   g_EnemyManager.AnimateAndDraw(&g_EnemyList, &g_Camera.m_matView, &g_GameState.m_matProj, &g_vCharaLight);
   if (g_GameState.m_pPlayer) RunAnimeDebugKeys(g_GameState.m_pPlayer);

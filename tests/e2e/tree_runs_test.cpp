@@ -31,107 +31,31 @@
 #include <stb_image.h>
 #pragma GCC diagnostic pop
 
+#include "game_run.h"
+
 namespace {
 
-namespace fs = std::filesystem;
-
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteFile(const fs::path& p, const std::string& bytes) {
-  std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
-}
-
-// A scratch directory of its own for each test, removed afterwards.
-class Scratch {
- public:
-  Scratch() {
-    char tmpl[] = "/tmp/wingfall_e2e.XXXXXX";
-    path_ = mkdtemp(tmpl) ? tmpl : "";
-  }
-  ~Scratch() {
-    std::error_code ec;
-    if (!path_.empty()) fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
-
-struct GameRun {
-  int exitCode = -1;
-  std::vector<std::string> digest;  // the lines of the digest file
-};
-
-// Starts the game in `dir` with the switches given (besides those every run
-// has) and waits for it; the start question is answered with "window".
-GameRun RunGame(const fs::path& dir, const std::map<std::string, std::string>& switches,
-                const fs::path& scratch) {
-  const fs::path digest = scratch / "digest.txt";
-  std::map<std::string, std::string> env = {
-      {"WINGFALL_ANSWER", "window"},    {"WINGFALL_DEVICE", "null"}, {"WINGFALL_SIM_CLOCK", "100000"},
-      {"WINGFALL_END_FRAME", "3000"},   {"WINGFALL_AUDIO", "none"},  {"WINGFALL_DIGEST", digest.string()},
-      {"SDL_VIDEODRIVER", "offscreen"}, {"SDL_AUDIODRIVER", "dummy"}};
-  for (const auto& [k, v] : switches) env[k] = v;
-  std::vector<std::string> strings;
-  for (char** e = environ; *e; ++e) {
-    const std::string s = *e;
-    if (!env.count(s.substr(0, s.find('=')))) strings.push_back(s);
-  }
-  for (const auto& [k, v] : env) strings.push_back(k + "=" + v);
-  std::vector<char*> envp;
-  for (std::string& s : strings) envp.push_back(s.data());
-  envp.push_back(nullptr);
-
-  const std::string log = (scratch / "stderr.txt").string();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    // The start question's text goes to standard error; keep it out of the
-    // test's output.
-    if (!freopen(log.c_str(), "w", stderr) || chdir(dir.c_str()) != 0) _exit(126);
-    char* argv[] = {const_cast<char*>(WINGFALL_EXE), nullptr};
-    execve(WINGFALL_EXE, argv, envp.data());
-    _exit(127);
-  }
-  GameRun r;
-  int status = 0;
-  if (pid > 0 && waitpid(pid, &status, 0) == pid)
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  std::istringstream lines(ReadFile(digest));
-  for (std::string line; std::getline(lines, line);) r.digest.push_back(line);
-  if (r.exitCode != 0) ADD_FAILURE() << "the game ended with " << r.exitCode << ":\n" << ReadFile(log);
-  return r;
-}
-
-std::map<std::string, std::string> Keys(const char* script) {
-  return {{"WINGFALL_KEYS", std::string(E2E_DIR) + "/" + script}};
-}
-
-// The steps a run went through, each once in the order first seen.
-std::vector<std::string> Steps(const GameRun& r) {
-  std::vector<std::string> steps;
-  for (const std::string& line : r.digest) {
-    std::istringstream in(line);
-    std::string frame, step;
-    in >> frame >> step;
-    if (step != "missing" && (steps.empty() || steps.back() != step)) steps.push_back(step);
-  }
-  return steps;
-}
-
-bool Contains(const std::vector<std::string>& v, const std::string& s) {
-  for (const std::string& x : v) {
-    if (x == s) return true;
-  }
-  return false;
-}
+using namespace e2e;
 
 // The scene script quits from the menu: its last frame decided to leave.
 bool QuitFromTheMenu(const GameRun& r) {
   return !r.digest.empty() && r.digest.back().find(" TitleMain mode=13 ") != std::string::npos;
+}
+
+// The script with the given lines taken out, run in scratch.
+GameRun RunWithout(const char* script, const std::string& lines, const fs::path& scratch) {
+  const std::string keys = KeysWithout(script, lines.c_str(), scratch);
+  if (keys.empty()) {
+    ADD_FAILURE() << script << " lacks " << lines;
+    return {};
+  }
+  return RunGame(DATA_TREE_DIR, {{"WINGFALL_KEYS", keys}}, scratch);
+}
+
+// The first line in which two runs' digests differ, or "" when they agree.
+std::string FirstDifferingLine(const GameRun& a, const GameRun& b) {
+  const std::size_t n = FirstDifference(a, b);
+  return n < a.digest.size() ? a.digest[n] : "";
 }
 
 TEST(TreeRuns, EveryScenePlaysAndFindsEveryFileItAsksFor) {
@@ -147,29 +71,24 @@ TEST(TreeRuns, EveryScenePlaysAndFindsEveryFileItAsksFor) {
   for (const std::string& line : r.digest) EXPECT_EQ(line.find(" missing "), std::string::npos) << line;
 }
 
-TEST(TreeRuns, ASecondRunOfTheSameKeysWritesTheSameDigest) {
+// Two runs of a script write the same digest, and a run without the key
+// lines given parts from them at the frame of those keys, where they
+// changed the game.
+void ExpectSameRunsAndAnEffectOfTheKeys(const char* script, const std::string& lines) {
   Scratch a, b, c;
-  const GameRun first = RunGame(DATA_TREE_DIR, Keys("scenes.keys"), a.path());
-  const GameRun second = RunGame(DATA_TREE_DIR, Keys("scenes.keys"), b.path());
+  const GameRun first = RunGame(DATA_TREE_DIR, Keys(script), a.path());
+  const GameRun second = RunGame(DATA_TREE_DIR, Keys(script), b.path());
   ASSERT_GT(first.digest.size(), 1000u);
   EXPECT_EQ(first.digest, second.digest);
-
-  // Choosing character type 0 instead of 1 is seen from that frame on.
-  std::string keys = ReadFile(std::string(E2E_DIR) + "/scenes.keys");
-  const std::size_t at = keys.find("380 down RIGHT\n381 up RIGHT\n");
-  ASSERT_NE(at, std::string::npos);
-  keys.erase(at, std::strlen("380 down RIGHT\n381 up RIGHT\n"));
-  WriteFile(c.path() / "changed.keys", keys);
-  const GameRun changed =
-      RunGame(DATA_TREE_DIR, {{"WINGFALL_KEYS", (c.path() / "changed.keys").string()}}, c.path());
+  const GameRun changed = RunWithout(script, lines, c.path());
   ASSERT_EQ(changed.digest.size(), first.digest.size());
-  std::size_t firstDifference = 0;
-  while (firstDifference < first.digest.size() &&
-         first.digest[firstDifference] == changed.digest[firstDifference]) {
-    ++firstDifference;
-  }
-  ASSERT_LT(firstDifference, first.digest.size());
-  EXPECT_EQ(first.digest[firstDifference].substr(0, 4), "380 ");
+  const std::string frame = lines.substr(0, lines.find(' ') + 1);
+  EXPECT_EQ(FirstDifferingLine(first, changed).substr(0, frame.size()), frame);
+}
+
+TEST(TreeRuns, ASecondRunOfTheSameKeysWritesTheSameDigest) {
+  // Choosing character type 0 instead of 1 is seen from that frame on.
+  ExpectSameRunsAndAnEffectOfTheKeys("scenes.keys", "380 down RIGHT\n381 up RIGHT\n");
 }
 
 TEST(TreeRuns, TheOpenGlDeviceShowsTheTreesImages) {
@@ -202,6 +121,83 @@ TEST(TreeRuns, TheOpenGlDeviceShowsTheTreesImages) {
     EXPECT_GT(lit, w * h / 10);
     EXPECT_GT(brightest, 24);
   }
+}
+
+// The steps a run went through with the modes of its setting screens, as
+// "<step>" and, within SettingMain, "SettingMain <mode>" at each change.
+std::vector<std::string> SettingModes(const GameRun& r) {
+  std::vector<std::string> modes;
+  for (const std::string& line : r.digest) {
+    std::istringstream in(line);
+    std::string frame, step, mode;
+    in >> frame >> step >> mode;
+    if (step != "SettingMain") continue;
+    const std::string m = mode.substr(mode.find('=') + 1);
+    if (modes.empty() || modes.back() != m) modes.push_back(m);
+  }
+  return modes;
+}
+
+TEST(TreeRuns, TheMenuAndTheSettingScreenPlayEveryWayThroughAndBack) {
+  Scratch scratch;
+  const GameRun r = RunGame(DATA_TREE_DIR, Keys("menu.keys"), scratch.path());
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_TRUE(QuitFromTheMenu(r));
+  const std::vector<std::string> title = {"TitleLoad", "TitleInitMenu", "TitleMain", "TitleExit"};
+  const std::vector<std::string> setting = {"SettingLoad", "SettingInit", "SettingMain", "SettingExit"};
+  const std::vector<std::string> battle = {"BattleLoad", "BattleInit", "BattleMain", "BattleExit"};
+  // The intro pages at start, item 2's battle, item 0's setting screen
+  // left with X, again to a battle, and once more, then quit.
+  std::vector<std::string> want = {"TitleLoad", "TitleInit", "TitleMain", "TitleExit"};
+  for (const auto* part : {&battle, &title, &setting, &title, &setting, &battle, &title, &setting}) {
+    want.insert(want.end(), part->begin(), part->end());
+  }
+  want.insert(want.end(), title.begin(), title.end() - 1);
+  EXPECT_EQ(Steps(r), want);
+  // Modes 9, 10, 11: type, shot, level; 13 leaves for the battle.
+  const std::vector<std::string> modes = {"9", "10", "11", "10", "9", "10", "11", "10", "11", "13", "9"};
+  EXPECT_EQ(SettingModes(r), modes);
+  for (const std::string& line : r.digest) EXPECT_EQ(line.find(" missing "), std::string::npos) << line;
+}
+
+TEST(TreeRuns, AfterABattleFromABackedOutLevelStepTheTypeCanBeChosenAgain) {
+  // The Left of the third visit to the setting screen changes the type.
+  ExpectSameRunsAndAnEffectOfTheKeys("menu.keys", "1540 down LEFT\n1541 up LEFT\n");
+}
+
+TEST(TreeRuns, TheFirstIntroPageShowsTheTreesImageInTheMiddle) {
+  Scratch scratch;
+  std::map<std::string, std::string> sw = Keys("menu.keys");
+  sw["WINGFALL_DEVICE"] = "gl";
+  sw["WINGFALL_SHOT"] = scratch.path().string() + ":100";
+  sw["WINGFALL_END_FRAME"] = "101";
+  const GameRun r = RunGame(DATA_TREE_DIR, sw, scratch.path());
+  EXPECT_EQ(r.exitCode, 0);
+  int w = 0, h = 0, n = 0, iw = 0, ih = 0;
+  unsigned char* px = stbi_load((scratch.path() / "frame_100.png").c_str(), &w, &h, &n, 3);
+  const std::string image = std::string(DATA_TREE_DIR) + "/system/img/Title/Title_001.png";
+  unsigned char* page = stbi_load(image.c_str(), &iw, &ih, &n, 4);
+  ASSERT_NE(px, nullptr);
+  ASSERT_NE(page, nullptr);
+  ASSERT_EQ(w, 800);
+  // Centred on (400, 300), texel for pixel, over black; black around it.
+  const int left = 400 - iw / 2, top = 300 - ih / 2;
+  int wrong = 0, lit = 0;
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const bool inside = x >= left && x < left + iw && y >= top && y < top + ih;
+      const unsigned char* t = inside ? page + 4 * ((y - top) * iw + (x - left)) : nullptr;
+      for (int k = 0; k < 3; ++k) {
+        const int want = t ? (t[k] * t[3] + 127) / 255 : 0;
+        if (std::abs(px[3 * (y * w + x) + k] - want) > 6) ++wrong;
+        if (want > 40) ++lit;
+      }
+    }
+  }
+  stbi_image_free(px);
+  stbi_image_free(page);
+  EXPECT_GT(lit, 1000);
+  EXPECT_EQ(wrong, 0);
 }
 
 // One file of each format, with what the game does about it when it is
@@ -243,9 +239,11 @@ TEST_P(DamagedTree, ThePlayGoesOnToTheEnd) {
 
 std::vector<Damage> Damages() {
   std::vector<Damage> out;
-  for (const char* f : {"system/SE/Decide.wav", "system/BGM/se-048.ogg",
-                        "system/img/ollwindow/ollwindow_002.png", "system/img/Chara/Chara_01.bmp", "Chara2.x",
-                        "system/x/Ring.x", "system/Text/Avg_11.txt", "Skinned.fx", "skinmesh2.vsh"}) {
+  for (const char* f :
+       {"system/SE/Decide.wav", "system/BGM/se-048.ogg", "system/img/ollwindow/ollwindow_002.png",
+        "system/img/Chara/Chara_01.bmp", "Chara2.x", "system/img/Title/Title_001.png",
+        "system/img/Setting/Level.png", "system/BGM/jazzy.ogg", "system/x/Ring.x", "system/Text/Avg_11.txt",
+        "Skinned.fx", "skinmesh2.vsh"}) {
     for (Damage::Kind k : {Damage::kMissing, Damage::kHalf, Damage::kNoise}) out.push_back({f, k});
   }
   return out;
@@ -354,10 +352,7 @@ std::vector<FrameState> Frames(const GameRun& r) {
 
 class WholeFight : public ::testing::TestWithParam<Fight> {};
 
-// Off while the fight cannot begin: the start banner needs the effect
-// emitter's owner from the title's load step, and the opponent's patterns
-// are still empty.
-TEST_P(WholeFight, DISABLED_BothSidesHitOneFallsAndTheContinuePromptFollows) {
+TEST_P(WholeFight, BothSidesHitOneFallsAndTheContinuePromptFollows) {
   Scratch a, b;
   WriteFile(a.path() / "fight.keys", FightKeys(GetParam()));
   const int endFrame = FightEndFrame(GetParam());

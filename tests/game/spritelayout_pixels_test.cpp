@@ -11,33 +11,18 @@
 #include "chara/cbattlechara.h"
 #include "game_device.h"
 #include "game_reset.h"
+#include "game/screen_colors.h"
 #include "joystick/ckeyboard.h"
 #include "scene/cspritelayout.h"
 
 namespace {
 
-D3DCOLOR Rgb(int r, int g, int b) { return 0xFF000000u | (DWORD)r << 16 | (DWORD)g << 8 | (DWORD)b; }
-
-// Colour c drawn at alpha a over the opaque colour under it.
-D3DCOLOR Over(D3DCOLOR c, int a, D3DCOLOR under) {
-  int out[3];
-  for (int i = 0; i < 3; i++) {
-    const int s = (int)(c >> (16 - 8 * i)) & 255, d = (int)(under >> (16 - 8 * i)) & 255;
-    out[i] = (s * a + d * (255 - a) + 127) / 255;
-  }
-  return Rgb(out[0], out[1], out[2]);
-}
-
-// The texel colours of the system sprite sheet's regions.
-D3DCOLOR ItemColor() { return Rgb(0, 255, 0); }
-D3DCOLOR CursorColor() { return Rgb(255, 0, 0); }
-D3DCOLOR HeaderColor() { return Rgb(255, 0, 255); }
-D3DCOLOR CaptionColor(int i) {
-  return i == 0 ? Rgb(255, 0, 0) : i == 1 ? Rgb(0, 255, 0) : i == 2 ? Rgb(0, 0, 255) : Rgb(255, 255, 0);
-}
-D3DCOLOR DigitColor(int d) { return Rgb(20 + 20 * d, 200, 60); }
-
-bool Inside(int x, int y, const float* r) { return x >= r[0] && x < r[2] && y >= r[1] && y < r[3]; }
+using gametest::CaptionColor;
+using gametest::DigitColor;
+using gametest::HeaderColor;
+using gametest::ItemColor;
+using gametest::Over;
+using gametest::Rgb;
 
 class SpriteLayoutPixels : public ::testing::Test {
  protected:
@@ -51,19 +36,7 @@ class SpriteLayoutPixels : public ::testing::Test {
     g_App.m_ppSystemTexture[0] = Image(1, 1, [](int, int) { return Rgb(255, 255, 255); });
     // ollwindow_003: the menu items, cursor bar, header strip, captions
     // and digits, each region in its colour; the rest transparent.
-    g_App.m_ppSystemTexture[2] = Image(512, 512, [](int x, int y) -> D3DCOLOR {
-      for (int i = 0; i < 4; i++) {
-        if (Inside(x, y, g_SpriteRects[SPRITE_RECT_MENU_ITEM + i])) return ItemColor();
-        if (Inside(x, y, g_SpriteRects[SPRITE_RECT_CAPTION + i])) return CaptionColor(i);
-      }
-      if (Inside(x, y, g_SpriteRects[SPRITE_RECT_CURSOR])) return CursorColor();
-      const float header[4] = {0, 480, 192, 512};
-      if (Inside(x, y, header)) return HeaderColor();
-      for (int d = 0; d < 10; d++) {
-        if (Inside(x, y, g_SpriteRects[SPRITE_RECT_DIGIT + d])) return DigitColor(d);
-      }
-      return 0;
-    });
+    g_App.m_ppSystemTexture[2] = gametest::MakeMenuSheet();
     g_App.m_ppSystemTexture[9] = Image(256, 256, [](int, int) { return Rgb(255, 255, 0); });
     g_App.m_ppSystemTexture[10] = Image(64, 16, [](int, int) { return Rgb(0, 0, 255); });
     // battle_001: the top and bottom bands; battle_002: the lose plate
@@ -100,11 +73,7 @@ class SpriteLayoutPixels : public ::testing::Test {
   }
   // The drawn colour at (x, y) against what should be there.
   void ExpectAt(int x, int y, D3DCOLOR want, int tolerance = 4) {
-    const D3DCOLOR got = m_Pixels[(size_t)y * 800 + x] | 0xFF000000u;
-    for (int shift : {0, 8, 16}) {
-      EXPECT_NEAR((int)(got >> shift & 255), (int)(want >> shift & 255), tolerance)
-          << "at (" << x << ", " << y << "): got " << std::hex << got << ", want " << want;
-    }
+    gametest::ExpectPixel(m_Pixels, x, y, want, tolerance);
   }
 
   HWND m_hWnd = NULL;
@@ -156,8 +125,7 @@ TEST_F(SpriteLayoutPixels, MenuShowsItsItemsWithTheCursorAndCaptionOnEachItem) {
       ExpectAt(50, 140 + 50 * i, Over(ItemColor(), 200, band));
       ExpectAt(110, 130 + 50 * i, band);
       // The cursor bar shows beside the selected item only: red over the band.
-      const D3DCOLOR got = m_Pixels[(size_t)(150 + 50 * i) * 800 + 20];
-      const int red = (int)(got >> 16 & 255) - (int)(got >> 8 & 255);
+      const int red = gametest::RedOverGreen(m_Pixels, 20, 150 + 50 * i);
       if (i == nIndex) {
         EXPECT_GT(red, 10) << "cursor at item " << i;
       } else {

@@ -1,0 +1,25 @@
+// The camera of the title and setting screens: it looks from (0, 0, -50) at
+// the origin, unless the debug free camera is on. Right Shift switches that
+// one, aimed from the current eye at the origin with the eye put back at
+// (0, 0, -50); then the mouse turns it (half a degree a pixel from the
+// window's centre) and 1 / Q, 2 / 3, W / E move its eye up and down,
+// forward and back, left and right. Each screen keeps its own switch, latch
+// and angles (degrees).
+#pragma once
+
+#include <d3dx9.h>
+
+struct CFreeCameraVars {
+  int* pbOn;
+  int* pnShiftLatch;
+  float* pfYaw;
+  float* pfPitch;
+};
+
+// One frame of the camera: the switch, the free camera's turn and move,
+// and the view matrix of whichever camera is in use.
+void FrontEndView(const CFreeCameraVars& vars, D3DXMATRIX* pView);
+
+// Hands view and projection to the device; the billboards face the viewer
+// through the inverse of the view.
+void SetFrontEndTransforms(IDirect3DDevice9* pDevice, const D3DXMATRIX* pView, const D3DXMATRIX* pProj);
