@@ -5,16 +5,15 @@
 
 #include <dinput.h>
 
-#include "app/cd3dbase.h"
 #include "app/cgamestate.h"
 #include "chara/cbattlechara.h"
 #include "chara/cfightermanager.h"
 #include "chara/csmallenemy.h"
 #include "joystick/ckeyboard.h"
 #include "lib/cdirectsound.h"
-#include "lib/cfrustum.h"
 #include "objects/cparticle.h"
 #include "scene/battle.h"
+#include "scene/freecamera.h"
 #include "shot/bulletprocs.h"
 #include "shot/cbulletmanager.h"
 #include "shot/clasermanager.h"
@@ -23,14 +22,11 @@ int g_BattleShiftLatch = 0;
 
 namespace {
 
-const float kDegToRad = 0.017453292f;
-const float kRadToDeg = 57.29578f;
 const int kHeavyHitWait = 60;
 const int kLightBulletHitWait = 5;
 const int kLightLaserHitWait = 1;
 const DWORD kLineKnockBack = 80;  // a damage count far above the limit
 const float kEnemyReach = 0.5f;   // added to a shot's radius against a small enemy
-const float kEyeStep = 0.09f;
 
 D3DXVECTOR3 Position(const D3DXMATRIX& m) { return D3DXVECTOR3(m._41, m._42, m._43); }
 
@@ -180,45 +176,6 @@ void RunPasses(CBattleChara* pPlayer) {
   emitter.UpdateList(&g_ParticleList, PGROUP_SUB);
 }
 
-void MoveFreeCamera(void) {
-  POINT pt = {400, 300};
-  GetCursorPos(&pt);
-  g_BattleYaw += (pt.x - 400) / 2;
-  g_BattlePitch += (pt.y - 300) / 2;
-  if (g_BattlePitch > 80.0f) g_BattlePitch = 80.0f;
-  if (g_BattlePitch < -80.0f) g_BattlePitch = -80.0f;
-  SetCursorPos(400, 300);
-  D3DXMATRIX matYaw;
-  D3DXMatrixRotationY(&matYaw, g_BattleYaw * kDegToRad);
-  const struct {
-    int nKey;
-    D3DXVECTOR3 vStep;
-  } kMoves[] = {
-      {DIK_1, {0.0f, kEyeStep, 0.0f}}, {DIK_Q, {0.0f, -kEyeStep, 0.0f}}, {DIK_2, {0.0f, 0.0f, kEyeStep}},
-      {DIK_W, {-kEyeStep, 0.0f, 0.0f}}, {DIK_3, {0.0f, 0.0f, -kEyeStep}}, {DIK_E, {kEyeStep, 0.0f, 0.0f}},
-  };
-  for (const auto& m : kMoves) {
-    if (!KeyHeld(m.nKey)) continue;
-    D3DXVECTOR3 v;
-    D3DXVec3TransformNormal(&v, &m.vStep, &matYaw);
-    g_App.m_vEye += v;
-  }
-}
-
-// On and off alike, the free camera is aimed from the eye at the origin.
-void ToggleFreeCamera(void) {
-  if (g_Keyboard.m_byPrevKey[DIK_RSHIFT]) {
-    g_BattleShiftLatch = 0;
-  } else if (KeyHeld(DIK_RSHIFT)) {
-    g_BattleShiftLatch = 1;
-    g_FreeCamera = 1 - g_FreeCamera;
-    float fPitch = 0.0f, fYaw = 0.0f;
-    DirectionToAngles(g_App.m_vEye, D3DXVECTOR3(0.0f, 0.0f, 0.0f), &fPitch, &fYaw);
-    g_BattlePitch = fPitch * kRadToDeg;
-    g_BattleYaw = fYaw * kRadToDeg;
-  }
-}
-
 }  // namespace
 
 void HitCharasWithBullets(CFighterList* pFighters, CBulletList* pBullets, CGameState* pState) {
@@ -288,6 +245,7 @@ void UpdateBattle(void) {
     HitEnemiesWithBullets(&g_EnemyList, &g_BulletList, &g_GameState);
     HitEnemiesWithLasers(&g_EnemyList, &g_LaserList, &g_GameState);
   }
-  if (g_FreeCamera == 1) MoveFreeCamera();
-  ToggleFreeCamera();
+  const CFreeCameraVars camera = {&g_FreeCamera, &g_BattleShiftLatch, &g_BattleYaw, &g_BattlePitch};
+  if (g_FreeCamera == 1) TurnAndMoveFreeCamera(camera);
+  SwitchFreeCamera(camera);
 }
