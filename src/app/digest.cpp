@@ -90,7 +90,6 @@ void AddLaser(CDigest& d, CLaser& l) {
   d.Add(l.m_bHoming).Add(l.m_nBlend);
 }
 
-
 // A character: where it stands, its hit points, action, animation and
 // the counters its behaviour runs on.
 void AddFighter(CDigest& d, CBattleChara& c) {
@@ -144,7 +143,8 @@ void AddList(std::string* line, const char* name, List& list, AddElement add) {
 void AddFight(std::string* line) {
   std::string hp;
   if (g_FighterList.m_pHead) {
-    for (CBattleChara* p = g_FighterList.m_pHead->m_pNext; p && p->m_uKey != OBJLIST_TAIL_KEY; p = p->m_pNext) {
+    for (CBattleChara* p = g_FighterList.m_pHead->m_pNext; p && p->m_uKey != OBJLIST_TAIL_KEY;
+         p = p->m_pNext) {
       hp += (hp.empty() ? "" : ",") + std::to_string(p->m_nHP);
     }
   }

@@ -38,8 +38,8 @@ class CBehaviour {
   bool Every(unsigned n) const { return (unsigned)m_p->m_nCount % n == 0; }
 
   void Fire(int nPattern) {
-    g_BulletManager.FireEnemyPattern(m_pState->m_pBulletList, m_pState->m_pLaserList, &m_p->m_matWorld, m_pState,
-                                     nPattern);
+    g_BulletManager.FireEnemyPattern(m_pState->m_pBulletList, m_pState->m_pLaserList, &m_p->m_matWorld,
+                                     m_pState, nPattern);
   }
   void Effect(int nEffect, const D3DXMATRIX* pAt) {
     g_BulletManager.SpawnEffect(m_pState->m_pBulletList, m_pState->m_pLaserList, pAt, m_pState, nEffect);

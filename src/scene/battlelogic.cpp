@@ -163,12 +163,15 @@ void RunPasses(CBattleChara* pPlayer) {
   CParticle& emitter = g_GameState.m_Emitter;
   if (pPlayer) pPlayer->UpdatePlayer();
   if (g_BattleStep == 1) return;
-  if (Standing()) g_BulletManager.UpdatePlayerWeapons(&g_BulletList, &g_LaserList, &pPlayer->m_matOld, &g_GameState);
+  if (Standing())
+    g_BulletManager.UpdatePlayerWeapons(&g_BulletList, &g_LaserList, &pPlayer->m_matOld, &g_GameState);
   // Its clear key works without a player as well; the source is not read.
-  g_LaserManager.FireHomingLasers(&g_LaserList, &g_BulletList, pPlayer ? &pPlayer->m_matOld : nullptr, &g_GameState);
+  g_LaserManager.FireHomingLasers(&g_LaserList, &g_BulletList, pPlayer ? &pPlayer->m_matOld : nullptr,
+                                  &g_GameState);
   g_BulletManager.Update(&g_BulletList);
   g_LaserManager.Update(&g_LaserList);
-  if (g_GameState.GetMode() == MODE_BATTLE && Standing()) g_FighterManager.DebugRemove(&g_FighterList, &g_GameState);
+  if (g_GameState.GetMode() == MODE_BATTLE && Standing())
+    g_FighterManager.DebugRemove(&g_FighterList, &g_GameState);
   emitter.UpdateList(&g_ParticleList, PGROUP_NOCULL);
   g_FighterManager.Update(&g_FighterList);
   if (g_GameState.GetMode() == MODE_BATTLE_START) emitter.UpdateList(&g_ParticleList, PGROUP_BANNER);

@@ -324,7 +324,7 @@ struct FrameState {
   int frame = 0;
   std::string step;
   int mode = -1;
-  std::vector<int> hp;  // the characters', in list order
+  std::vector<int> hp;   // the characters', in list order
   int armed[2][2] = {};  // [side][bullets, lasers] that can hit
 };
 
@@ -342,7 +342,8 @@ std::vector<FrameState> Frames(const GameRun& r) {
         for (std::string v; std::getline(hp, v, ',');) s.hp.push_back(std::stoi(v));
       }
       if (field.rfind("armed=", 0) == 0) {
-        sscanf(field.c_str(), "armed=%d,%d/%d,%d", &s.armed[0][0], &s.armed[0][1], &s.armed[1][0], &s.armed[1][1]);
+        sscanf(field.c_str(), "armed=%d,%d/%d,%d", &s.armed[0][0], &s.armed[0][1], &s.armed[1][0],
+               &s.armed[1][1]);
       }
     }
     out.push_back(s);

@@ -110,7 +110,7 @@ TEST_F(BattleLogic, TheTenthPointHitIsHeavyAndTheOthersLight) {
     DWORD dwDamCnt;
     int nLost, nHitWait, nSound;
   } cases[] = {
-      {0, 0, 5, 5, SE_HIT2}, {0, 8, 5, 5, SE_HIT2},    {0, 9, 15, 60, SE_BOMB2},
+      {0, 0, 5, 5, SE_HIT2},   {0, 8, 5, 5, SE_HIT2},  {0, 9, 15, 60, SE_BOMB2},
       {1, 9, 7, 60, SE_BOMB2}, {1, 10, 5, 5, SE_HIT2},
   };
   for (const auto& c : cases) {
@@ -167,7 +167,7 @@ TEST_F(BattleLogic, BeamsHitAtWholeStepsAlongTheirLengthAndKnockBack) {
     float fSize, fCharaX;
     bool bHit;
   } cases[] = {
-      {0.5f, 0.0f, true}, {0.5f, 1.0f, false}, {3.0f, 2.0f, true}, {2.0f, 2.0f, false},
+      {0.5f, 0.0f, true},  {0.5f, 1.0f, false}, {3.0f, 2.0f, true},   {2.0f, 2.0f, false},
       {3.0f, 1.5f, false}, {3.0f, 1.8f, true},  {3.0f, -0.29f, true}, {3.0f, -0.31f, false},
   };
   for (const auto& c : cases) {

@@ -209,7 +209,8 @@ TEST_F(FightPixels, ShotsEffectsAndBeamsShowWhereTheyAre) {
   g_BulletManager.Clear(&g_BulletList);
 
   // A big hit at the opponent, a few frames on.
-  g_BulletManager.SpawnEffect(&g_BulletList, &g_LaserList, &Enemy()->m_matWorld, &g_GameState, EFFECT_BIG_HIT);
+  g_BulletManager.SpawnEffect(&g_BulletList, &g_LaserList, &Enemy()->m_matWorld, &g_GameState,
+                              EFFECT_BIG_HIT);
   for (int i = 0; i < 3; i++) g_BulletManager.Update(&g_BulletList);
   {
     SCOPED_TRACE("a hit effect");
@@ -220,7 +221,8 @@ TEST_F(FightPixels, ShotsEffectsAndBeamsShowWhereTheyAre) {
 
   // A beam burst all round the player, grown for 20 frames: it reaches
   // out on every side of the player, beginning 5 off.
-  g_BulletManager.FirePattern(&g_BulletList, &g_LaserList, &Player()->m_matOld, &g_GameState, SHOT_BEAM_BURST);
+  g_BulletManager.FirePattern(&g_BulletList, &g_LaserList, &Player()->m_matOld, &g_GameState,
+                              SHOT_BEAM_BURST);
   for (int i = 0; i < 20; i++) g_BulletManager.Update(&g_BulletList);
   SCOPED_TRACE("a beam burst");
   const D3DXVECTOR2 p = Screen(Feet(Player(), 0.0f));

@@ -57,7 +57,8 @@ class PlayerWeapons : public fight::FightTest {
   // What FirePattern makes of the ids, from the player's last-drawn matrix.
   void ExpectPatterns(const std::vector<int>& ids, unsigned uSeed) {
     ExpectFired(uSeed, [&](CBulletList* pBullets, CLaserList* pLasers) {
-      for (int id : ids) g_BulletManager.FirePattern(pBullets, pLasers, &m_pPlayer->m_matOld, &g_GameState, id);
+      for (int id : ids)
+        g_BulletManager.FirePattern(pBullets, pLasers, &m_pPlayer->m_matOld, &g_GameState, id);
     });
   }
 
@@ -80,7 +81,9 @@ TEST_F(PlayerWeapons, EachKeyFiresItsPatternsOnItsFramesAndEnds) {
     int nAnimeEnd;  // the frame the player's animation runs out (0 never)
   } slots[] = {
       {"Z", 0, [this](bool b) { m_pPlayer->SetKey(PKEY_Z, b); },
-       [](int f) { return f <= 18 && f % 3 == 0 ? std::vector<Volley>{{SHOT_FAN3, SE_SHOT7}} : std::vector<Volley>{}; },
+       [](int f) {
+         return f <= 18 && f % 3 == 0 ? std::vector<Volley>{{SHOT_FAN3, SE_SHOT7}} : std::vector<Volley>{};
+       },
        VOLGROUP_WEAPON, 31, 0},
       {"X", 1, [this](bool b) { m_pPlayer->SetKey(PKEY_X, b); },
        [](int f) {
@@ -90,9 +93,15 @@ TEST_F(PlayerWeapons, EachKeyFiresItsPatternsOnItsFramesAndEnds) {
        },
        VOLGROUP_WEAPON, 190, 190},
       {"C", 2, [](bool b) { Key(DIK_C, b); },
-       [](int f) { return f == 1 ? std::vector<Volley>{{SHOT_BEAM_BURST, -1}} : std::vector<Volley>{}; }, 0, 2, 0},
+       [](int f) {
+         return f == 1 ? std::vector<Volley>{{SHOT_BEAM_BURST, -1}} : std::vector<Volley>{};
+       },
+       0, 2, 0},
       {"D", 3, [](bool b) { Key(DIK_D, b); },
-       [](int f) { return f == 1 ? std::vector<Volley>{{SHOT_HAND_BEAMS, -1}} : std::vector<Volley>{}; }, 0, 2, 0},
+       [](int f) {
+         return f == 1 ? std::vector<Volley>{{SHOT_HAND_BEAMS, -1}} : std::vector<Volley>{};
+       },
+       0, 2, 0},
       {"R", 4, [](bool b) { Key(DIK_R, b); },
        [](int f) {
          return f <= 20 && (1000 + f) % 5 == 0 ? std::vector<Volley>{{SHOT_BEAM_BURST2, SE_BOMB2}}
