@@ -163,6 +163,23 @@ TEST_F(Behaviours, PhaseStepsFireOnceEachAndOnlyTheOpponentsAnswersTheSecond) {
   }
 }
 
+TEST_F(Behaviours, WithoutAnOpponentThePowerUpIsLeftOut) {
+  // Gone (null), or a list sentinel left where it was.
+  for (CBattleChara* pGone : {static_cast<CBattleChara*>(nullptr), m_fighters.m_pTail}) {
+    m_bullets.Init();
+    m_lasers.Init();
+    g_GameState.m_pEnemy = pGone;
+    m_pChara->m_nNowAct = 3;
+    m_pChara->m_nPhase = 1;
+    m_plays.Take();
+    srand(3);
+    FireByActionEx(m_pChara);
+    EXPECT_EQ(m_plays.Count(SE_WING), 1);
+    EXPECT_EQ(m_pChara->m_nPhase, 2);
+    Expect({Pattern(ESHOT_BEAM_STORM)}, 3);
+  }
+}
+
 TEST_F(Behaviours, TheRingActionFiresOnItsShareOfEvery120Frames) {
   // The player's procedure: 60 frames of every 120, and four of every five
   // of the other 60; the opponent's: every tenth.
