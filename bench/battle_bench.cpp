@@ -163,6 +163,16 @@ void Report(benchmark::State& state, const std::vector<double>& battle, const st
   state.counters["budget_percent"] = 100.0 * b / kFrameBudgetMs;  // goal: 2 at most
 }
 
+// A battle frame and an empty one, one after the other.
+void TimeFrames(Fight& fight, std::vector<double>* pBattle, std::vector<double>* pEmpty) {
+  auto t = std::chrono::steady_clock::now();
+  fight.Step();
+  pBattle->push_back(Ms(std::chrono::steady_clock::now() - t));
+  t = std::chrono::steady_clock::now();
+  Fight::EmptyFrame();
+  pEmpty->push_back(Ms(std::chrono::steady_clock::now() - t));
+}
+
 // One fight at a time: the battle's lists and models are the program's.
 Fight& TheFight(int nData) {
   static std::unique_ptr<Fight> s_pFight;
@@ -183,12 +193,7 @@ void ScriptedFight(benchmark::State& state) {
   }
   std::vector<double> battle, empty;
   for (auto _ : state) {
-    auto t = std::chrono::steady_clock::now();
-    fight.Step();
-    battle.push_back(Ms(std::chrono::steady_clock::now() - t));
-    t = std::chrono::steady_clock::now();
-    Fight::EmptyFrame();
-    empty.push_back(Ms(std::chrono::steady_clock::now() - t));
+    TimeFrames(fight, &battle, &empty);
   }
   Report(state, battle, empty);
 }
@@ -222,6 +227,10 @@ void HeaviestPattern(benchmark::State& state) {
   }
   const int nBullets = int(state.range(0));
   CBattleChara* pEnemy = g_GameState.m_pEnemy;
+  if (!pEnemy) {
+    state.SkipWithError("the fight has no opponent");
+    return;
+  }
   // The null device only counts the calls: what is measured is the game's
   // logic and its submission, not the test log the device can keep.
   platform::d3d9::NullLog* pLog = platform::d3d9::NullLogOf(g_Direct3D.m_pDevice);
@@ -236,12 +245,7 @@ void HeaviestPattern(benchmark::State& state) {
     HoldBullets(nBullets);
     dHeld += BulletCount();
     state.ResumeTiming();
-    auto t = std::chrono::steady_clock::now();
-    fight.Step();
-    battle.push_back(Ms(std::chrono::steady_clock::now() - t));
-    t = std::chrono::steady_clock::now();
-    Fight::EmptyFrame();
-    empty.push_back(Ms(std::chrono::steady_clock::now() - t));
+    TimeFrames(fight, &battle, &empty);
   }
   if (pLog) pLog->record = true;
   Report(state, battle, empty);
