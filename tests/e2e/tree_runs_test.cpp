@@ -278,14 +278,14 @@ std::string Hold(int from, int to, const char* key) {
 }
 
 // The fight's frames, counted from the Space that skips the conversation:
-// the banner opens it about 170 frames later; the player fires from frame
-// 100; from frame 900 the debug key I takes 100 hit points from the
-// opponent every 40 frames, to end the fight in a frame count a test can
-// run (a dozen times, to frame 1400); Return keeps answering the continue
-// prompt that follows.
+// the banner opens it about 170 frames later; the player walks to the
+// arena's centre and fires from frame 100 on; from frame 1000 the debug key
+// I takes 100 hit points from the opponent every 20 frames (a dozen times,
+// to frame 1240), to end the fight in a frame count a test can run; Return
+// keeps answering the continue prompt that follows.
 const int kFightFire = 100;
-const int kFightShorten = 900;
-const int kFightShortened = 1400;
+const int kFightShorten = 1000;
+const int kFightShortened = 1240;
 const int kFightFrames = 1500;
 
 int FightFrom(const Fight& f) { return f.level == 3 ? 900 : 600; }
@@ -306,15 +306,20 @@ std::string FightKeys(const Fight& f) {
   if (f.level == 3) keys += Tap(620, "ESCAPE") + Hold(800, 810, "G");
   const int from = FightFrom(f);
   keys += Tap(from, "SPACE");
-  // The weapons in turns: the beam bursts of C and R, the homing lasers of
-  // F. None of them swings the player's weapon, so every hit point the
-  // opponent loses before the debug key is a shot's.
+  // From (-20, -20) to about the centre, at the top speed of the shot mode.
+  const int walk = f.shotMode == 0 ? 250 : 132;
+  keys += Hold(from + kFightFire, from + kFightFire + walk, "UP");
+  keys += Hold(from + kFightFire, from + kFightFire + walk, "RIGHT");
+  // The fan of Z and the homing lasers of F in turns. Neither swings the
+  // player's weapon, so every hit point the opponent loses before the
+  // debug key is a shot's; and neither knocks the opponent back often
+  // enough to keep it from firing.
   for (int t = from + kFightFire; t < from + kFightFrames; t += 120) {
-    keys += Tap(t, "C") + Tap(t + 60, "R") + Hold(t + 20, t + 40, "F");
-    if (t >= from + kFightShorten && t < from + kFightShortened) {
-      keys += Tap(t, "I") + Tap(t + 40, "I") + Tap(t + 80, "I");
+    keys += Tap(t, "Z") + Hold(t + 20, t + 40, "F");
+    for (int i = t; i < t + 120; i += 20) {
+      if (i >= from + kFightShorten && i < from + kFightShortened) keys += Tap(i, "I");
     }
-    keys += Tap(t + 100, "RETURN");
+    keys += Tap(t + 110, "RETURN");
   }
   return keys;
 }
@@ -373,8 +378,12 @@ TEST_P(WholeFight, BothSidesHitOneFallsAndTheContinuePromptFollows) {
   size_t end = start;
   while (end < frames.size() && frames[end].mode == 15) ++end;
   ASSERT_LT(end, frames.size()) << "nobody fell";
-  EXPECT_EQ(frames[end].mode, 20);
-  ASSERT_EQ(frames[start].hp, std::vector<int>({1000, 1000}));
+  // MODE_CONTINUE, or already MODE_CONTINUE_DECIDED when Return came in
+  // the same frame.
+  EXPECT_TRUE(frames[end].mode == 20 || frames[end].mode == 21) << frames[end].mode;
+  // Nothing took hit points before the fight (its first frame may).
+  ASSERT_GT(start, 0u);
+  ASSERT_EQ(frames[start - 1].hp, std::vector<int>({1000, 1000}));
   // Before the debug key both sides fired and both were hit.
   const size_t shortened = FightFrom(GetParam()) + kFightShorten - 1;  // the frame before, as an index
   ASSERT_LT(start, shortened);
