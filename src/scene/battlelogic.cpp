@@ -53,9 +53,10 @@ bool AtLimit(CBattleChara* f) { return f->GetDamCnt() == f->GetDamLimit(); }
 
 // A beam lying along its own x axis, m_fSize long, from the placement last
 // applied (a beam not yet applied has none and is passed over). The points
-// are one unit apart from its start; the first within reach hits.
+// are one unit apart from its start; the first within reach hits. A beam
+// without a radius reaches nothing.
 void HitByLine(CBattleChara* f, CBullet* b, CGameState* pState) {
-  if (!b->m_bPlaced) return;
+  if (!b->m_bPlaced || !(b->m_fHitRadius > 0.0f)) return;
   const D3DXVECTOR3 vChara = Position(f->m_matWorld);
   for (int i = 0; (float)i < b->m_fSize; i++) {
     if (f->GetHitWait() != 0) return;
