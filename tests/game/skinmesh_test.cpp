@@ -485,10 +485,12 @@ TEST_F(SkinMeshTest, BoneQueriesMatchNamesExactlyAndTheLastVisitedWins) {
   EXPECT_EQ(out, untouched);
   mesh_.FindBoneMatrix("b", mesh_.m_pFrameRoot, &out);  // case counts
   EXPECT_EQ(out, untouched);
-  // A's child B is visited before the top-level B beside A, which wins.
+  // The top-level B beside A is visited before A's children, so A's
+  // grandchild B, visited last, wins.
   mesh_.FindBoneMatrix("B", mesh_.m_pFrameRoot, &out);
-  EXPECT_EQ(out._41, 7.0f);
-  EXPECT_EQ(out._43, 10.0f);
+  EXPECT_EQ(out._41, 1.0f);
+  EXPECT_EQ(out._42, 7.0f);
+  EXPECT_EQ(out._43, 13.0f);
   mesh_.FindBoneMatrix("A", mesh_.m_pFrameRoot, &out);
   EXPECT_EQ(out._42, 2.0f);
   EXPECT_EQ(out._43, 13.0f);
@@ -501,6 +503,37 @@ TEST_F(SkinMeshTest, BoneQueriesMatchNamesExactlyAndTheLastVisitedWins) {
   const D3DXVECTOR4 light(0, 0, 1, 0);
   empty.Render(device_, &world, &world, &world, &light);
   empty.Draw(device_);
+}
+
+// Meshes on a root frame A, on A's child C and on B beside A draw A, B, C:
+// a frame's sibling comes before its child, in Render and in Draw alike.
+TEST_F(SkinMeshTest, FramesBesideAFrameDrawBeforeItsChildren) {
+  const char* const kMesh = "Mesh { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;; }\n";
+  Write("three.x", std::string(skinned::kHeader) +
+                       "Frame A { FrameTransformMatrix { 1,0,0,0, 0,1,0,0, 0,0,1,0, 1,0,0,1;; }\n" + kMesh +
+                       "  Frame C { FrameTransformMatrix { 1,0,0,0, 0,1,0,0, 0,0,1,0, 0,0,5,1;; }\n" + kMesh +
+                       "  }\n}\n"
+                       "Frame B { FrameTransformMatrix { 1,0,0,0, 0,1,0,0, 0,0,1,0, 0,2,0,1;; }\n" +
+                       kMesh + "}\n");
+  ASSERT_EQ(Load("three.x"), 1);
+  const D3DXVECTOR3 kOrder[] = {{1, 0, 0}, {0, 2, 0}, {1, 0, 5}};  // A, B, C
+  auto expectOrder = [&](const char* how) {
+    SCOPED_TRACE(how);
+    ASSERT_EQ(log_->draws.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+      const D3DMATRIX& w = log_->draws[i].world;
+      EXPECT_TRUE(w._41 == kOrder[i].x && w._42 == kOrder[i].y && w._43 == kOrder[i].z)
+          << "draw " << i << " at " << w._41 << ", " << w._42 << ", " << w._43;
+    }
+  };
+  RenderNow();
+  expectOrder("Render");
+  D3DXMATRIX world;
+  D3DXMatrixIdentity(&world);
+  mesh_.UpdateMatrices(&world);
+  log_->Clear();
+  mesh_.Draw(device_);
+  expectOrder("Draw");
 }
 
 TEST_F(SkinMeshTest, AContainerWithoutMaterialsGetsTheGreyDefault) {
