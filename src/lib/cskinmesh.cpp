@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "lib/saferelease.h"
 
@@ -26,12 +27,20 @@ D3DXMATRIXA16 g_matViewProj;
 
 // The order of every walk over the tree: a frame, then its sibling with all
 // that is reachable from it, then its first child. It decides which frame a
-// bone query finds among frames of one name, and the drawing order.
+// bone query finds among frames of one name, and the drawing order. The
+// walk keeps its own stack: a file may put any number of frames side by
+// side, and a recursion per sibling would run out of stack on it.
 template <class Visit>
 void VisitFrames(D3DXFRAME* pFrame, const Visit& visit) {
-  for (; pFrame; pFrame = pFrame->pFrameFirstChild) {
-    visit(pFrame);
-    VisitFrames(pFrame->pFrameSibling, visit);
+  std::vector<D3DXFRAME*> pending;
+  if (pFrame) pending.push_back(pFrame);
+  while (!pending.empty()) {
+    D3DXFRAME* f = pending.back();
+    pending.pop_back();
+    visit(f);
+    // Popped first: the sibling and all reachable from it before the child.
+    if (f->pFrameFirstChild) pending.push_back(f->pFrameFirstChild);
+    if (f->pFrameSibling) pending.push_back(f->pFrameSibling);
   }
 }
 

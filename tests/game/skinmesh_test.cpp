@@ -2,6 +2,8 @@
 // conversions and their draws, the parameters and registers the shader
 // methods feed, bone queries, and the bad inputs the scenes run on.
 #include <gtest/gtest.h>
+
+#include <vector>
 #include <unistd.h>
 
 #include <climits>
@@ -503,6 +505,22 @@ TEST_F(SkinMeshTest, BoneQueriesMatchNamesExactlyAndTheLastVisitedWins) {
   const D3DXVECTOR4 light(0, 0, 1, 0);
   empty.Render(device_, &world, &world, &world, &light);
   empty.Draw(device_);
+}
+
+// A file may hold any number of frames side by side: the walk over a long
+// row of siblings must not take a stack frame for each.
+TEST_F(SkinMeshTest, BoneQueriesWalkAnyNumberOfFramesSideBySide) {
+  std::vector<CSkinFrame> row(1 << 20);
+  std::memset(static_cast<void*>(row.data()), 0, row.size() * sizeof row[0]);
+  for (std::size_t i = 0; i + 1 < row.size(); i++) row[i].pFrameSibling = &row[i + 1];
+  char name[] = "Last";
+  row.back().Name = name;
+  D3DXMatrixTranslation(&row.back().m_matCombined, 1, 2, 3);
+  D3DXMATRIX out;
+  D3DXMatrixIdentity(&out);
+  mesh_.FindBoneMatrix("Last", &row[0], &out);
+  EXPECT_EQ(out._41, 1.0f);
+  EXPECT_EQ(out._43, 3.0f);
 }
 
 // Meshes on a root frame A, on A's child C and on B beside A draw A, B, C:
