@@ -8,6 +8,12 @@
 // decision routine. Reported: the median of each
 // side, the battle's own work (the difference) and the battle frame as a
 // share of the 16.666 ms frame budget (goal: at most 2 %).
+//
+// The same fight on the data tree with the heaviest pattern the opponent
+// fires, the double ring of 56 shots, held at 500, 2,000 and 5,000 bullets:
+// the opponent stays in the action that fires it every tenth frame, and
+// between two frames (untimed) the list is topped up with more rings from
+// the opponent or trimmed of its oldest bullets to the number.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -26,10 +32,13 @@
 #include "app/winmain.h"
 #include "chara/cbattlechara.h"
 #include "common/switches.h"
+#include "d3d9/device_internal.h"
 #include "joystick/ckeyboard.h"
 #include "lib/cdirect3d.h"
 #include "scene/battle.h"
 #include "scene/title.h"
+#include "shot/cbulletmanager.h"
+#include "shot/clasermanager.h"
 #include "support/battle_data.h"
 
 namespace {
@@ -146,34 +155,103 @@ struct Fight {
   }
 };
 
-void ScriptedFight(benchmark::State& state) {
-  // One fight at a time: the battle's lists and models are the program's.
+void Report(benchmark::State& state, const std::vector<double>& battle, const std::vector<double>& empty) {
+  const double b = Median(battle), e = Median(empty);
+  state.counters["battle_frame_ms"] = b;
+  state.counters["empty_frame_ms"] = e;
+  state.counters["battle_work_ms"] = b - e;
+  state.counters["budget_percent"] = 100.0 * b / kFrameBudgetMs;  // goal: 2 at most
+}
+
+// A battle frame and an empty one, one after the other.
+void TimeFrames(Fight& fight, std::vector<double>* pBattle, std::vector<double>* pEmpty) {
+  auto t = std::chrono::steady_clock::now();
+  fight.Step();
+  pBattle->push_back(Ms(std::chrono::steady_clock::now() - t));
+  t = std::chrono::steady_clock::now();
+  Fight::EmptyFrame();
+  pEmpty->push_back(Ms(std::chrono::steady_clock::now() - t));
+}
+
+// One fight at a time: the battle's lists and models are the program's.
+Fight& TheFight(int nData) {
   static std::unique_ptr<Fight> s_pFight;
   static int s_nData = -1;
-  if (s_nData != state.range(0)) {
+  if (s_nData != nData) {
     s_pFight.reset();
-    s_nData = int(state.range(0));
-    s_pFight = std::make_unique<Fight>(s_nData);
+    s_nData = nData;
+    s_pFight = std::make_unique<Fight>(nData);
   }
-  Fight& fight = *s_pFight;
+  return *s_pFight;
+}
+
+void ScriptedFight(benchmark::State& state) {
+  Fight& fight = TheFight(int(state.range(0)));
   if (!fight.ok) {
     state.SkipWithError("the battle did not reach its fight");
     return;
   }
   std::vector<double> battle, empty;
   for (auto _ : state) {
-    auto t = std::chrono::steady_clock::now();
-    fight.Step();
-    battle.push_back(Ms(std::chrono::steady_clock::now() - t));
-    t = std::chrono::steady_clock::now();
-    Fight::EmptyFrame();
-    empty.push_back(Ms(std::chrono::steady_clock::now() - t));
+    TimeFrames(fight, &battle, &empty);
   }
-  const double b = Median(battle), e = Median(empty);
-  state.counters["battle_frame_ms"] = b;
-  state.counters["empty_frame_ms"] = e;
-  state.counters["battle_work_ms"] = b - e;
-  state.counters["budget_percent"] = 100.0 * b / kFrameBudgetMs;  // goal: 2 at most
+  Report(state, battle, empty);
+}
+
+int BulletCount() {
+  int n = 0;
+  for (CBullet* p = g_BulletList.m_pHead->m_pNext; p->m_uKey != OBJLIST_TAIL_KEY; p = p->m_pNext) n++;
+  return n;
+}
+
+// About nBullets in the list: rings from the opponent while there are
+// fewer, the oldest freed while there are more.
+void HoldBullets(int nBullets) {
+  CBattleChara* pEnemy = g_GameState.m_pEnemy;
+  int n = BulletCount();
+  while (n < nBullets && pEnemy) {
+    g_BulletManager.FireEnemyPattern(&g_BulletList, &g_LaserList, &pEnemy->m_matWorld, &g_GameState,
+                                     ESHOT_DOUBLE_RING);
+    const int nMade = BulletCount() - n;
+    if (nMade <= 0) break;
+    n += nMade;
+  }
+  for (; n > nBullets; n--) g_BulletList.Delete(g_BulletList.m_pTail->m_pPrev);
+}
+
+void HeaviestPattern(benchmark::State& state) {
+  Fight& fight = TheFight(DATA_TREE);
+  if (!fight.ok) {
+    state.SkipWithError("the battle did not reach its fight");
+    return;
+  }
+  const int nBullets = int(state.range(0));
+  CBattleChara* pEnemy = g_GameState.m_pEnemy;
+  if (!pEnemy) {
+    state.SkipWithError("the fight has no opponent");
+    return;
+  }
+  // The null device only counts the calls: what is measured is the game's
+  // logic and its submission, not the test log the device can keep.
+  platform::d3d9::NullLog* pLog = platform::d3d9::NullLogOf(g_Direct3D.m_pDevice);
+  if (pLog) pLog->record = false;
+  std::vector<double> battle, empty;
+  double dHeld = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    // The ring's action, whatever the decision routine made of it.
+    pEnemy->m_nNowAct = 8;
+    pEnemy->m_nWaite = 1000;
+    HoldBullets(nBullets);
+    dHeld += BulletCount();
+    state.ResumeTiming();
+    TimeFrames(fight, &battle, &empty);
+  }
+  if (pLog) pLog->record = true;
+  Report(state, battle, empty);
+  state.counters["bullets"] = battle.empty() ? 0.0 : dHeld / double(battle.size());
+  const double b = Median(battle);
+  state.counters["us_per_bullet"] = 1000.0 * b / nBullets;
 }
 
 }  // namespace
@@ -182,6 +260,16 @@ BENCHMARK(ScriptedFight)
     ->ArgName("data")  // 0: the data tree, 1: the heavy characters
     ->Arg(DATA_TREE)
     ->Arg(HEAVY_CHARACTERS)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinWarmUpTime(1.0)
+    ->MinTime(5.0);
+
+BENCHMARK(HeaviestPattern)
+    ->ArgName("bullets")
+    ->Arg(500)
+    ->Arg(2000)
+    ->Arg(5000)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinWarmUpTime(1.0)

@@ -169,9 +169,9 @@ class Loader {
   Loader(DWORD options, IDirect3DDevice9* device, ID3DXAllocateHierarchy* alloc)
       : options_(options), device_(device), alloc_(alloc) {}
 
-  // Creates the frame (linked below `parent`, or as a root sibling) with its
-  // containers and children.
-  HRESULT AddFrame(const xf::Frame& frame, const char* name, D3DXFRAME* parent, D3DXFRAME** root,
+  // Creates the frame, stored at `*link` (the empty end of a sibling row),
+  // with its containers and children.
+  HRESULT AddFrame(const xf::Frame& frame, const char* name, D3DXFRAME** link,
                    std::vector<platform::anim::Output>* outputs) {
     D3DXFRAME* made = nullptr;
     HRESULT hr = alloc_->CreateFrame(name, &made);
@@ -181,8 +181,6 @@ class Loader {
     made->pMeshContainer = nullptr;
     made->pFrameSibling = nullptr;
     made->pFrameFirstChild = nullptr;
-    D3DXFRAME** link = parent ? &parent->pFrameFirstChild : root;
-    while (*link) link = &(*link)->pFrameSibling;
     *link = made;
     if (name) outputs->push_back({name, &made->TransformationMatrix});
 
@@ -195,9 +193,13 @@ class Loader {
       *next = container;
       while (*next) next = &(*next)->pNextMeshContainer;
     }
+    // The end of the children's row moves on with each child, so a long row
+    // is not walked again for every frame added to it.
+    D3DXFRAME** childLink = &made->pFrameFirstChild;
     for (const xf::Frame& child : frame.children) {
-      if (hr = AddFrame(child, child.hasName ? child.name.c_str() : nullptr, made, root, outputs); FAILED(hr))
-        return hr;
+      hr = AddFrame(child, child.hasName ? child.name.c_str() : nullptr, childLink, outputs);
+      if (*childLink) childLink = &(*childLink)->pFrameSibling;
+      if (FAILED(hr)) return hr;
     }
     return D3D_OK;
   }
@@ -241,10 +243,10 @@ HRESULT LoadHierarchy(const xf::Scene& scene, DWORD options, IDirect3DDevice9* d
   if (scene.root.children.empty() && !hasMeshes) return E_FAIL;
   if (scene.root.children.size() == 1 && !hasMeshes) {
     const xf::Frame& only = scene.root.children[0];
-    hr = loader.AddFrame(only, only.hasName ? only.name.c_str() : nullptr, nullptr, &root, &outputs);
+    hr = loader.AddFrame(only, only.hasName ? only.name.c_str() : nullptr, &root, &outputs);
   } else {
     // Several top-level objects hang below one unnamed frame.
-    hr = loader.AddFrame(scene.root, nullptr, nullptr, &root, &outputs);
+    hr = loader.AddFrame(scene.root, nullptr, &root, &outputs);
   }
   ID3DXAnimationController* controller = nullptr;
   if (SUCCEEDED(hr) && ppController) hr = platform::anim::CreateControllerFromScene(scene, outputs, &controller);

@@ -172,7 +172,8 @@ int CD3DBase::MakeFontDesc(int nHeight, BOOL bItalic, int nWeight, const char* p
   fontdesc.OutputPrecision = OUT_DEFAULT_PRECIS;
   fontdesc.Quality = ANTIALIASED_QUALITY;
   fontdesc.PitchAndFamily = DEFAULT_PITCH;
-  wsprintfA(fontdesc.FaceName, "%s", pszFace);
+  // The face field holds LF_FACESIZE - 1 characters; a longer name is cut.
+  wsprintfA(fontdesc.FaceName, "%.31s", pszFace);
   return 0;
 }
 

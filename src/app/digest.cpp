@@ -10,14 +10,17 @@
 #include "chara/csmallenemy.h"
 #include "objects/cparticle.h"
 #include "scene/battle.h"
+#include "scene/battlelogic.h"
 #include "scene/cavgtext.h"
 #include "scene/cspritelayout.h"
 #include "scene/setting.h"
 #include "scene/testscene.h"
 #include "scene/title.h"
 #include "shot/cbullet.h"
+#include "shot/bulletprocs.h"
 #include "shot/cbulletmanager.h"
 #include "shot/clasermanager.h"
+#include "shot/playerweapons.h"
 
 namespace {
 
@@ -76,6 +79,15 @@ void AddBullet(CDigest& d, CBullet& b) {
   AddQuad(d, b);
   d.Add(b.m_uKey).Add(b.m_nCount).Add(b.m_nLife).Add(b.m_fSize).Add(b.m_vSpeed).Add(b.m_vAccel);
   d.Add(b.m_nTeam).Add(b.m_nStep).Add(b.m_nBlend).Add(b.m_bHitCheck).Add(b.m_nDamage);
+  // What the hit tests read, and the vanishing they install on a hit.
+  d.Add(b.m_fLength).Add(b.m_fHitRadius).Add(b.m_bLine).Add(b.m_bPlaced).Add(b.m_pfnUpdate == BulletVanish);
+}
+
+void AddLaser(CDigest& d, CLaser& l) {
+  AddObject(d, l);
+  d.Add(l.m_uKey).Add(l.m_nCount).Add(l.m_nPoint).Add(l.m_nLifeTime).Add(l.m_fWidth).Add(l.m_fSpeed);
+  d.Add(l.m_fAccel).Add(l.m_fMaxSpeed).Add(l.m_fTurn).Add(l.m_fHitRadius).Add(l.m_nTeam).Add(l.m_bHitCheck);
+  d.Add(l.m_bHoming).Add(l.m_nBlend);
 }
 
 // A character: where it stands, its hit points, action, animation and
@@ -88,11 +100,8 @@ void AddFighter(CDigest& d, CBattleChara& c) {
   d.Add(c.m_fSpeedRight).Add(c.m_fSpeedUp).Add(c.m_fSpeedDown).Add(c.m_fSpeedLeft).Add(c.m_nPhase);
   d.Add(c.m_nCount).Add(c.m_bMeleeHit).Add(c.m_nTeam).Add(c.m_nControlCnt).Add(c.m_fDashFactor);
   d.Add(c.m_nAttckFalg).Add(c.m_matHand).Add(c.m_matHit);
-}
-
-void AddLaser(CDigest& d, CLaser& l) {
-  AddObject(d, l);
-  d.Add(l.m_uKey).Add(l.m_nCount).Add(l.m_nTeam).Add(l.m_fSpeed).Add(l.m_fHitRadius).Add(l.m_bHoming);
+  // The weapon slots the player's weapon control runs.
+  for (int i = 0; i < 6; i++) d.Add(c.m_pWeaponSlot[i]);
 }
 
 // A small enemy: where it stands, its walk and its hit state.
@@ -128,6 +137,34 @@ void AddList(std::string* line, const char* name, List& list, AddElement add) {
   *line += text;
 }
 
+// The fight in plain figures: each character's hit points, in list order,
+// and the shots of each side that can still hit: " armed=" the player
+// side's bullets and lasers, then the opponent side's.
+void AddFight(std::string* line) {
+  std::string hp;
+  if (g_FighterList.m_pHead) {
+    for (CBattleChara* p = g_FighterList.m_pHead->m_pNext; p && p->m_uKey != OBJLIST_TAIL_KEY;
+         p = p->m_pNext) {
+      hp += (hp.empty() ? "" : ",") + std::to_string(p->m_nHP);
+    }
+  }
+  int nShots[2][2] = {};  // [side][bullets, lasers]
+  if (g_BulletList.m_pHead) {
+    for (CBullet* p = g_BulletList.m_pHead->m_pNext; p && p->m_uKey != OBJLIST_TAIL_KEY; p = p->m_pNext) {
+      if (p->m_bHitCheck && p->m_fHitRadius > 0.0f) nShots[p->m_nTeam == 0 ? 0 : 1][0]++;
+    }
+  }
+  if (g_LaserList.m_pHead) {
+    for (CLaser* p = g_LaserList.m_pHead->m_pNext; p && p->m_uKey != OBJLIST_TAIL_KEY; p = p->m_pNext) {
+      if (p->m_bHitCheck && p->m_fHitRadius > 0.0f) nShots[p->m_nTeam == 0 ? 0 : 1][1]++;
+    }
+  }
+  char text[96];
+  snprintf(text, sizeof text, " hp=%s armed=%d,%d/%d,%d", hp.empty() ? "-" : hp.c_str(), nShots[0][0],
+           nShots[0][1], nShots[1][0], nShots[1][1]);
+  *line += text;
+}
+
 }  // namespace
 
 std::string DigestLine(SceneProc pfnRan) {
@@ -145,6 +182,8 @@ std::string DigestLine(SceneProc pfnRan) {
   state.Add(g_App.m_nFrame).Add(g_App.m_vEye).Add(g_App.m_vAt).Add(g_App.m_matBillboard);
   state.Add(g_AvgText.m_nNowCnt).Add(g_AvgText.m_nAvpMove).Add(g_AvgText.m_nAlpha);
   state.Add(g_AvgText.m_fLeftX).Add(g_AvgText.m_fRightX);
+  state.Add(g_Slot5Start).Add(g_Slot5End).Add(g_AiEnabled).Add(g_BattleYaw).Add(g_BattlePitch);
+  state.Add(g_BattleShiftLatch);
   state.Add(g_BattleStep).Add(g_BattleFov).Add(g_CameraMode).Add(g_FreeCamera).Add(g_Camera.m_matWorld);
   state.Add(g_TitleFov).Add(g_TitleFreeCamera).Add(g_TitleYaw).Add(g_TitlePitch);
   state.Add(g_SettingFreeCamera).Add(g_SettingYaw).Add(g_SettingPitch);
@@ -162,6 +201,7 @@ std::string DigestLine(SceneProc pfnRan) {
   AddList(&line, "trail", g_TrailFrames, AddTrailFrame);
   AddList(&line, "title", g_TitleSprites, AddSprite);
   AddList(&line, "setting", g_SettingSprites, AddSprite);
+  AddFight(&line);
   return line;
 }
 

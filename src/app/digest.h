@@ -3,10 +3,11 @@
 // rand state, a hash of the shared records (the game state, the
 // application's counters and camera, the conversation window, the front
 // screens' cameras) and, for every object list (the characters, particles,
-// bullets, small enemies, weapon-trail frames, the title's and the setting
-// screen's sprites), its count and a hash of its elements. Replay tests
-// compare the lines of two runs; a list that a later part of the game
-// fills gets its section in DigestLine.
+// bullets, lasers, small enemies, weapon-trail frames, the title's and the
+// setting screen's sprites), its count and a hash of its elements; last, in
+// plain figures, the characters' hit points and each side's shots that can
+// hit. Replay tests compare the lines of two runs; a list that a later part
+// of the game fills gets its section in DigestLine.
 #pragma once
 
 #include <string>

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "lib/saferelease.h"
 
@@ -23,6 +24,25 @@ D3DXVECTOR4 AmbientEmissive(const D3DMATERIAL9& m) {
 
 // One view-projection matrix serves every mesh.
 D3DXMATRIXA16 g_matViewProj;
+
+// The order of every walk over the tree: a frame, then its sibling with all
+// that is reachable from it, then its first child. It decides which frame a
+// bone query finds among frames of one name, and the drawing order. The
+// walk keeps its own stack: a file may put any number of frames side by
+// side, and a recursion per sibling would run out of stack on it.
+template <class Visit>
+void VisitFrames(D3DXFRAME* pFrame, const Visit& visit) {
+  std::vector<D3DXFRAME*> pending;
+  if (pFrame) pending.push_back(pFrame);
+  while (!pending.empty()) {
+    D3DXFRAME* f = pending.back();
+    pending.pop_back();
+    visit(f);
+    // Popped first: the sibling and all reachable from it before the child.
+    if (f->pFrameFirstChild) pending.push_back(f->pFrameFirstChild);
+    if (f->pFrameSibling) pending.push_back(f->pFrameSibling);
+  }
+}
 
 }  // namespace
 
@@ -239,11 +259,10 @@ int CSkinMesh::SetSkinningMethod(int nMethod) {
 }
 
 void CSkinMesh::RegenerateSkinnedMeshes(D3DXFRAME* pFrame) {
-  for (; pFrame; pFrame = pFrame->pFrameSibling) {
-    for (D3DXMESHCONTAINER* c = pFrame->pMeshContainer; c; c = c->pNextMeshContainer)
+  VisitFrames(pFrame, [this](D3DXFRAME* f) {
+    for (D3DXMESHCONTAINER* c = f->pMeshContainer; c; c = c->pNextMeshContainer)
       GenerateSkinnedMesh(static_cast<CSkinMeshContainer*>(c));
-    RegenerateSkinnedMeshes(pFrame->pFrameFirstChild);
-  }
+  });
 }
 
 HRESULT CSkinMesh::GenerateSkinnedMesh(CSkinMeshContainer* c) {
@@ -383,15 +402,13 @@ HRESULT CSkinMesh::GenerateSkinnedMesh(CSkinMeshContainer* c) {
 
 HRESULT CSkinMesh::SetupBonePointersOnFrame(D3DXFRAME* pFrame) {
   HRESULT first = S_OK;
-  for (; pFrame; pFrame = pFrame->pFrameSibling) {
+  VisitFrames(pFrame, [&](D3DXFRAME* f) {
     // Every container of the chain: a frame may hold several meshes.
-    for (D3DXMESHCONTAINER* c = pFrame->pMeshContainer; c; c = c->pNextMeshContainer) {
+    for (D3DXMESHCONTAINER* c = f->pMeshContainer; c; c = c->pNextMeshContainer) {
       const HRESULT hr = SetupBonePointers(static_cast<CSkinMeshContainer*>(c));
       if (FAILED(hr) && SUCCEEDED(first)) first = hr;
     }
-    const HRESULT hr = SetupBonePointersOnFrame(pFrame->pFrameFirstChild);
-    if (FAILED(hr) && SUCCEEDED(first)) first = hr;
-  }
+  });
   return first;
 }
 
@@ -460,12 +477,11 @@ void CSkinMesh::UpdateFrameMatrices(D3DXFRAME* pFrame, const D3DXMATRIX* pParent
 
 void CSkinMesh::FindBoneMatrix(const char* pszName, D3DXFRAME* pFrame, D3DXMATRIX* pOut) {
   if (!pszName || !pOut) return;
-  for (; pFrame; pFrame = pFrame->pFrameSibling) {
+  // Every match replaces the last: the one visited last wins.
+  VisitFrames(pFrame, [&](D3DXFRAME* f) {
     // Unnamed frames never match.
-    if (pFrame->Name && std::strcmp(pFrame->Name, pszName) == 0)
-      *pOut = static_cast<CSkinFrame*>(pFrame)->m_matCombined;
-    FindBoneMatrix(pszName, pFrame->pFrameFirstChild, pOut);
-  }
+    if (f->Name && std::strcmp(f->Name, pszName) == 0) *pOut = static_cast<CSkinFrame*>(f)->m_matCombined;
+  });
 }
 
 // ---------------------------------------------------------------- drawing
@@ -507,10 +523,9 @@ void CSkinMesh::SetShaderConstants(const D3DXMATRIX* pViewProj, const D3DXVECTOR
 }
 
 void CSkinMesh::DrawFrame(D3DXFRAME* pFrame) {
-  for (; pFrame; pFrame = pFrame->pFrameSibling) {
-    for (D3DXMESHCONTAINER* c = pFrame->pMeshContainer; c; c = c->pNextMeshContainer) DrawMeshContainer(c, pFrame);
-    DrawFrame(pFrame->pFrameFirstChild);
-  }
+  VisitFrames(pFrame, [this](D3DXFRAME* f) {
+    for (D3DXMESHCONTAINER* c = f->pMeshContainer; c; c = c->pNextMeshContainer) DrawMeshContainer(c, f);
+  });
 }
 
 bool CSkinMesh::BonesReady(const CSkinMeshContainer* c) const {
@@ -711,16 +726,16 @@ void CSkinMesh::DrawContainerEffect(CSkinMeshContainer* c) {
 }
 
 void CSkinMesh::DrawFrameFixed(IDirect3DDevice9* pDevice, D3DXFRAME* pFrame) {
-  for (; pFrame; pFrame = pFrame->pFrameSibling) {
-    for (D3DXMESHCONTAINER* mc = pFrame->pMeshContainer; mc; mc = mc->pNextMeshContainer) {
+  VisitFrames(pFrame, [&](D3DXFRAME* f) {
+    for (D3DXMESHCONTAINER* mc = f->pMeshContainer; mc; mc = mc->pNextMeshContainer) {
       CSkinMeshContainer* c = static_cast<CSkinMeshContainer*>(mc);
-      if (c->pSkinInfo && (m_nSkinningMethod == SKIN_INDEXED_VS || m_nSkinningMethod == SKIN_INDEXED_HLSL)) continue;
+      if (c->pSkinInfo && (m_nSkinningMethod == SKIN_INDEXED_VS || m_nSkinningMethod == SKIN_INDEXED_HLSL))
+        continue;
       D3DCAPS9 caps{};
       (m_pDevice ? m_pDevice : pDevice)->GetDeviceCaps(&caps);
-      DrawContainerFixed(pDevice, c, static_cast<CSkinFrame*>(pFrame), caps);
+      DrawContainerFixed(pDevice, c, static_cast<CSkinFrame*>(f), caps);
     }
-    DrawFrameFixed(pDevice, pFrame->pFrameFirstChild);
-  }
+  });
 }
 
 void CSkinMesh::Draw(IDirect3DDevice9* pDevice) {

@@ -405,7 +405,8 @@ void DrawDebugBlock(int nTop, const char* pszText) {
 }
 
 // The debug display: the frames-per-second digits and four blocks of
-// counters, objects, fight state and camera.
+// counters, objects, fight state and camera. The player's action machine
+// and the opponent's decisions show side by side.
 void DrawDebugDisplay(void) {
   DrawFpsDigits(2);
   CBattleChara* pPlayer = g_GameState.m_pPlayer;
@@ -415,13 +416,20 @@ void DrawDebugDisplay(void) {
   snprintf(psz, n, "Frame %lu\nBattleFrame %lu\nFPS %d", (unsigned long)g_App.m_nFrame,
            (unsigned long)g_GameState.GetBattleFrame(), g_App.m_nFps);
   DrawDebugBlock(10, psz);
-  snprintf(psz, n, "キャラ%d\n敵さん%d\n弾%d", g_GameState.m_nCharaCount, g_GameState.m_nEnemyCount,
-           g_BulletManager.m_nCount);
+  snprintf(psz, n, "人数%d\n敵さん%d\nBullet Count %d\n%d", g_GameState.m_nCharaCount,
+           g_GameState.m_nEnemyCount, g_BulletManager.m_nCount, g_BulletManager.m_nDrawCount);
   DrawDebugBlock(130, psz);
-  snprintf(psz, n, "Mode %d Choice %d MyType %d\nMyHP %d EnemyHP %d\nNowAct %d Now Anima %d AnimeCnt %d",
-           g_GameState.GetMode(), g_GameState.GetChoice(), g_GameState.GetMyType(),
-           pPlayer ? pPlayer->GetHP() : 0, pEnemy ? pEnemy->GetHP() : 0, pEnemy ? pEnemy->m_nNowAct : 0,
-           pPlayer ? pPlayer->GetAnima() : 0, pPlayer ? pPlayer->GetAnimeCnt() : 0);
+  int nLen = snprintf(psz, n, "Mode %d Choice %d MyType %d ShotMode %d", g_GameState.GetMode(),
+                      g_GameState.GetChoice(), g_GameState.GetMyType(), g_GameState.GetShotMode());
+  if (pPlayer && pEnemy && nLen >= 0 && (size_t)nLen < n) {
+    snprintf(psz + nLen, n - nLen,
+             "\nMyHP %d EnemyHP %d MyDamCnt %u EnemyDamCnt %u\nNowAct %d Waite %d HitWait %d 当たり判定 %d\n"
+             "Now Anima %d AnimeCnt %d ActionWait %u\nMyAttckFalg %d AttackCnt %d",
+             pPlayer->GetHP(), pEnemy->GetHP(), (unsigned)pPlayer->GetDamCnt(), (unsigned)pEnemy->GetDamCnt(),
+             pEnemy->m_nNowAct, pEnemy->m_nWaite, pEnemy->GetHitWait(), pEnemy->GetMeleeHit(),
+             pPlayer->GetAnima(), pPlayer->GetAnimeCnt(), (unsigned)pPlayer->GetActionWait(),
+             pPlayer->GetAttckFalg(), pPlayer->GetAttackCnt());
+  }
   DrawDebugBlock(250, psz);
   snprintf(psz, n, "CamX %.2f CamY %.2f CamZ %.2f\nAvpMove %d", g_CamX, g_CamY, g_CamZ,
            g_AvgText.GetAvpMove());

@@ -17,24 +17,24 @@ const D3DXVECTOR3 kHomeEye(0.0f, 0.0f, -50.0f);
 const D3DXVECTOR3 kOrigin(0.0f, 0.0f, 0.0f);
 const D3DXVECTOR3 kUp(0.0f, 1.0f, 0.0f);
 
-// A fresh Right Shift switches the camera and aims it from where the eye is
-// now at the origin.
-void RunSwitch(const CFreeCameraVars& v) {
+}  // namespace
+
+bool SwitchFreeCamera(const CFreeCameraVars& v) {
   if (g_Keyboard.m_byPrevKey[DIK_RSHIFT] != 0) {
     *v.pnShiftLatch = 0;
-    return;
+    return false;
   }
-  if (g_Keyboard.m_byKey[DIK_RSHIFT] == 0) return;
+  if (g_Keyboard.m_byKey[DIK_RSHIFT] == 0) return false;
   *v.pnShiftLatch = 1;
   *v.pbOn = 1 - *v.pbOn;
   float fPitch = 0.0f, fYaw = 0.0f;
   DirectionToAngles(g_App.m_vEye, kOrigin, &fPitch, &fYaw);
   *v.pfYaw = fYaw * kRadToDeg;
   *v.pfPitch = fPitch * kRadToDeg;
-  g_App.m_vEye = kHomeEye;
+  return true;
 }
 
-void TurnAndMove(const CFreeCameraVars& v) {
+void TurnAndMoveFreeCamera(const CFreeCameraVars& v) {
   POINT pt = {400, 300};
   GetCursorPos(&pt);
   *v.pfYaw += (float)((pt.x - 400) / 2);
@@ -59,15 +59,14 @@ void TurnAndMove(const CFreeCameraVars& v) {
   }
 }
 
-}  // namespace
-
 void FrontEndView(const CFreeCameraVars& vars, D3DXMATRIX* pView) {
-  RunSwitch(vars);
+  // The front screens' eye goes back home on either switch.
+  if (SwitchFreeCamera(vars)) g_App.m_vEye = kHomeEye;
   if (!*vars.pbOn) {
     D3DXMatrixLookAtLH(pView, &kHomeEye, &kOrigin, &kUp);
     return;
   }
-  TurnAndMove(vars);
+  TurnAndMoveFreeCamera(vars);
   D3DXMATRIX matTurn;
   D3DXMatrixRotationYawPitchRoll(&matTurn, *vars.pfYaw * kDegToRad, *vars.pfPitch * kDegToRad, 0.0f);
   const D3DXVECTOR3 vAhead(0.0f, 0.0f, 0.1f);

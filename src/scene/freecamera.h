@@ -4,7 +4,8 @@
 // (0, 0, -50); then the mouse turns it (half a degree a pixel from the
 // window's centre) and 1 / Q, 2 / 3, W / E move its eye up and down,
 // forward and back, left and right. Each screen keeps its own switch, latch
-// and angles (degrees).
+// and angles (degrees); the battle's free camera shares the switch and the
+// turn and move.
 #pragma once
 
 #include <d3dx9.h>
@@ -15,6 +16,13 @@ struct CFreeCameraVars {
   float* pfYaw;
   float* pfPitch;
 };
+
+// A fresh Right Shift switches the free camera (on and off alike) and aims
+// it from where the eye is now at the origin; true when it switched.
+bool SwitchFreeCamera(const CFreeCameraVars& vars);
+// The free camera's turn by the mouse, the cursor put back at the centre,
+// and its eye moved by the keys along the turned axes.
+void TurnAndMoveFreeCamera(const CFreeCameraVars& vars);
 
 // One frame of the camera: the switch, the free camera's turn and move,
 // and the view matrix of whichever camera is in use.

@@ -50,7 +50,7 @@ void TestMain(void) {
   }
 
   char szText[64];
-  snprintf(szText, sizeof szText, "%d fps \n%u\n%d", g_App.m_nFps, (unsigned)g_App.m_nFrame, g_App.m_nFadeState);
+  snprintf(szText, sizeof szText, "%d fps \n%d\n%d", g_App.m_nFps, (int)g_App.m_nFrame, g_App.m_nFadeState);
   RECT rc;
   SetRect(&rc, 0, 0, 30, 0);
   if (g_Direct3D.m_pFontSmall != NULL) {

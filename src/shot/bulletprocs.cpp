@@ -6,13 +6,13 @@
 
 #include "app/cgamestate.h"
 #include "chara/cbattlechara.h"
+#include "chara/cfighter.h"
 #include "lib/cdirectsound.h"
 #include "shot/cbulletmanager.h"
 
 namespace {
 
 const float kDegToRad = 0.017453292f;
-const float kArenaRadius = 23.0f;
 
 D3DCOLOR Argb(int a, int r, int g, int b) {
   return (DWORD(a) & 0xFF) << 24 | (DWORD(r) & 0xFF) << 16 | (DWORD(g) & 0xFF) << 8 | (DWORD(b) & 0xFF);
@@ -165,7 +165,7 @@ int MoveCurveBack(CBullet* p) {
 
 int MoveCurveToWall(CBullet* p) {
   CurveBackSteps(p);
-  if (p->ClampToRadius(kArenaRadius)) {
+  if (p->ClampToRadius(ARENA_RADIUS)) {
     g_Sound.Play(SE_SHOT4, VOLGROUP_SE, 0);
     // The laser ring bursts from above the wall point.
     p->m_matWorld._42 = 40.0f;

@@ -21,6 +21,11 @@ CBullet::CBullet() {
   m_nDamage = 0;
 }
 
+void CBullet::SetWorld(IDirect3DDevice9* pDevice) {
+  CQuad::SetWorld(pDevice);
+  m_bPlaced = 1;
+}
+
 void CBullet::PreRotateX(float fDegrees) {
   D3DXMATRIX matRot;
   D3DXMatrixRotationX(&matRot, fDegrees * kDegToRad);

@@ -18,6 +18,9 @@ class CBullet : public CQuad {
  public:
   CBullet();
 
+  // As the object's, and marks the bullet placed: until its first SetWorld
+  // m_matOld is the constructor's identity, not a place it has been.
+  void SetWorld(IDirect3DDevice9* pDevice) override;
   void PreRotateX(float fDegrees);
   // Culling off for the quad itself: bullets are seen from both sides.
   void DrawQuad(IDirect3DDevice9* pDevice);
@@ -185,6 +188,9 @@ class CBullet : public CQuad {
   // Set by the creator of a beam, once: the hit test takes the bullet as a
   // line from then on, whatever its growing size and length happen to be.
   int m_bLine = 0;
+  // 1 once SetWorld has applied the bullet: m_matOld then holds a placement,
+  // which the hit test's line points are taken from.
+  int m_bPlaced = 0;
   float m_fMaxSize = 0.0f;
   float m_fHitRadius;
   D3DXVECTOR3 m_vSpeed{0.0f, 0.0f, 0.0f};  // per frame, in the bullet's own axes

@@ -2,12 +2,14 @@
 // run it, driven by key scripts on the simulated clock: every scene opens
 // every file it asks for, two runs of one script write the same state
 // digest, the OpenGL device shows the tree's images, and a tree with a
-// damaged file of each format still plays through.
+// damaged file of each format still plays through, and whole fights at
+// every level end at the continue prompt.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -256,5 +258,169 @@ std::string DamageName(const ::testing::TestParamInfo<Damage>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Tree, DamagedTree, ::testing::ValuesIn(Damages()), DamageName);
+
+// A whole fight, at each level and in both shot modes, from the start of the
+// program: the way to the battle, the conversation skipped, the player
+// firing its weapons, the fight to a defeat, the continue prompt answered.
+struct Fight {
+  int level;
+  int shotMode;
+};
+
+void PrintTo(const Fight& f, std::ostream* os) { *os << "level " << f.level << ", shot mode " << f.shotMode; }
+
+// The key lines of a tap (down for one frame) and of a hold.
+std::string Tap(int frame, const char* key) {
+  return std::to_string(frame) + " down " + key + "\n" + std::to_string(frame + 1) + " up " + key + "\n";
+}
+std::string Hold(int from, int to, const char* key) {
+  return std::to_string(from) + " down " + key + "\n" + std::to_string(to) + " up " + key + "\n";
+}
+
+// The fight's frames, counted from the Space that skips the conversation:
+// the banner opens it about 170 frames later; the player walks to the
+// arena's centre and fires from frame 100 on; from frame 1000 the debug key
+// I takes 100 hit points from the opponent every 20 frames (a dozen times,
+// to frame 1240), to end the fight in a frame count a test can run; Return
+// keeps answering the continue prompt that follows.
+const int kFightFire = 100;
+const int kFightShorten = 1000;
+const int kFightShortened = 1240;
+const int kFightFrames = 1500;
+
+int FightFrom(const Fight& f) { return f.level == 3 ? 900 : 600; }
+int FightEndFrame(const Fight& f) { return FightFrom(f) + kFightFrames; }
+
+std::string FightKeys(const Fight& f) {
+  // The title's pages, then its menu's first item: the setting screen.
+  std::string keys = Tap(30, "RETURN") + Tap(140, "RETURN") + Tap(260, "RETURN");
+  // Character type 0, the shot mode (1 unless changed), the level (0 unless
+  // stepped down), the battle.
+  keys += Tap(400, "RETURN");
+  if (f.shotMode == 0) keys += Tap(420, "RIGHT");
+  keys += Tap(440, "RETURN");
+  for (int i = 0; i < f.level % 3; i++) keys += Tap(455 + 5 * i, "DOWN");
+  keys += Tap(480, "RETURN");
+  // Level 3 is the battle started from the title's menu: out of the first
+  // battle, and G there.
+  if (f.level == 3) keys += Tap(620, "ESCAPE") + Hold(800, 810, "G");
+  const int from = FightFrom(f);
+  keys += Tap(from, "SPACE");
+  // From (-20, -20) to about the centre, at the top speed of the shot mode.
+  const int walk = f.shotMode == 0 ? 250 : 132;
+  keys += Hold(from + kFightFire, from + kFightFire + walk, "UP");
+  keys += Hold(from + kFightFire, from + kFightFire + walk, "RIGHT");
+  // The fan of Z and the homing lasers of F in turns. Neither swings the
+  // player's weapon, so every hit point the opponent loses before the
+  // debug key is a shot's; and neither knocks the opponent back often
+  // enough to keep it from firing.
+  for (int t = from + kFightFire; t < from + kFightFrames; t += 120) {
+    keys += Tap(t, "Z") + Hold(t + 20, t + 40, "F");
+    for (int i = t; i < t + 120; i += 20) {
+      if (i >= from + kFightShorten && i < from + kFightShortened) keys += Tap(i, "I");
+    }
+    keys += Tap(t + 110, "RETURN");
+  }
+  return keys;
+}
+
+// One frame of a run's digest, read back.
+struct FrameState {
+  int frame = 0;
+  std::string step;
+  int mode = -1;
+  std::vector<int> hp;   // the characters', in list order
+  int armed[2][2] = {};  // [side][bullets, lasers] that can hit
+};
+
+std::vector<FrameState> Frames(const GameRun& r) {
+  std::vector<FrameState> out;
+  for (const std::string& line : r.digest) {
+    FrameState s;
+    std::istringstream in(line);
+    in >> s.frame >> s.step;
+    if (s.step == "missing") continue;
+    for (std::string field; in >> field;) {
+      if (field.rfind("mode=", 0) == 0) s.mode = std::stoi(field.substr(5));
+      if (field.rfind("hp=", 0) == 0 && field != "hp=-") {
+        std::istringstream hp(field.substr(3));
+        for (std::string v; std::getline(hp, v, ',');) s.hp.push_back(std::stoi(v));
+      }
+      if (field.rfind("armed=", 0) == 0) {
+        sscanf(field.c_str(), "armed=%d,%d/%d,%d", &s.armed[0][0], &s.armed[0][1], &s.armed[1][0],
+               &s.armed[1][1]);
+      }
+    }
+    out.push_back(s);
+  }
+  return out;
+}
+
+class WholeFight : public ::testing::TestWithParam<Fight> {};
+
+TEST_P(WholeFight, BothSidesHitOneFallsAndTheContinuePromptFollows) {
+  Scratch a, b;
+  WriteFile(a.path() / "fight.keys", FightKeys(GetParam()));
+  const int endFrame = FightEndFrame(GetParam());
+  const std::map<std::string, std::string> sw = {{"WINGFALL_KEYS", (a.path() / "fight.keys").string()},
+                                                 {"WINGFALL_END_FRAME", std::to_string(endFrame)}};
+  const GameRun first = RunGame(DATA_TREE_DIR, sw, a.path());
+  const GameRun second = RunGame(DATA_TREE_DIR, sw, b.path());
+  ASSERT_EQ(first.digest.size(), (size_t)endFrame);
+  EXPECT_EQ(first.digest, second.digest);
+
+  // The fight: from the first frame of MODE_BATTLE (15) to the continue
+  // prompt (MODE_CONTINUE, 20).
+  const std::vector<FrameState> frames = Frames(first);
+  size_t start = 0;
+  while (start < frames.size() && frames[start].mode != 15) ++start;
+  ASSERT_LT(start, frames.size()) << "the fight never began";
+  size_t end = start;
+  while (end < frames.size() && frames[end].mode == 15) ++end;
+  ASSERT_LT(end, frames.size()) << "nobody fell";
+  // MODE_CONTINUE, or already MODE_CONTINUE_DECIDED when Return came in
+  // the same frame.
+  EXPECT_TRUE(frames[end].mode == 20 || frames[end].mode == 21) << frames[end].mode;
+  // Nothing took hit points before the fight (its first frame may).
+  ASSERT_GT(start, 0u);
+  ASSERT_EQ(frames[start - 1].hp, std::vector<int>({1000, 1000}));
+  // Before the debug key both sides fired and both were hit.
+  const size_t shortened = FightFrom(GetParam()) + kFightShorten - 1;  // the frame before, as an index
+  ASSERT_LT(start, shortened);
+  ASSERT_LT(shortened, end);
+  bool playerFired = false, opponentFired = false;
+  for (size_t i = start; i < shortened; ++i) {
+    playerFired |= frames[i].armed[0][0] + frames[i].armed[0][1] > 0;
+    opponentFired |= frames[i].armed[1][0] + frames[i].armed[1][1] > 0;
+  }
+  EXPECT_TRUE(playerFired);
+  EXPECT_TRUE(opponentFired);
+  ASSERT_EQ(frames[shortened - 1].hp.size(), 2u);
+  EXPECT_LT(frames[shortened - 1].hp[0], 1000);
+  EXPECT_LT(frames[shortened - 1].hp[1], 1000);
+  // One fell below 0: the frame that saw it opened the prompt.
+  const std::vector<int>& last = frames[end].hp;
+  ASSERT_EQ(last.size(), 2u);
+  EXPECT_TRUE(last[0] < 0 || last[1] < 0);
+  // The prompt answered: retry, a fresh battle.
+  size_t decided = end;
+  while (decided < frames.size() && frames[decided].mode != 22) ++decided;
+  ASSERT_LT(decided, frames.size()) << "the continue prompt was not answered";
+  bool retried = false;
+  for (size_t i = decided; i < frames.size(); ++i) retried |= frames[i].step == "BattleLoad";
+  EXPECT_TRUE(retried);
+}
+
+std::vector<Fight> Fights() {
+  std::vector<Fight> out;
+  for (int level = 0; level <= 3; ++level) {
+    for (int shotMode : {0, 1}) out.push_back({level, shotMode});
+  }
+  return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Tree, WholeFight, ::testing::ValuesIn(Fights()), [](const auto& info) {
+  return "Level" + std::to_string(info.param.level) + "ShotMode" + std::to_string(info.param.shotMode);
+});
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The conversation window on the OpenGL device, read back: the dimming
 // layer, both portraits where their slides end, the text panel and a
 // Japanese speech in the speaker's colour, from a script and images the
-// test writes.
+// test writes, and from the data tree's.
 #include <gtest/gtest.h>
 
 #include <dinput.h>
@@ -17,6 +17,7 @@
 #include "game_device.h"
 #include "joystick/ckeyboard.h"
 #include "scene/cavgtext.h"
+#include "support/fixture.h"
 #include "support/scratch_dir.h"
 
 namespace {
@@ -170,6 +171,59 @@ TEST_F(AvgTextPixels, PortraitsPanelAndSpeechStandWhereTheWindowPlacesThem) {
   CountText(0xFF0000, 15, 448, 15 + 3 * 34, 448 + 34, &nInside, &nOutside);
   EXPECT_GT(nInside, 300);
   EXPECT_EQ(nOutside, 0);
+}
+
+// The data tree's first script with its own portraits and panel: once the
+// slides and the fade are done the player speaks, the left portrait shows
+// its image texel for texel above the panel, and the speech stands in the
+// player's colour on the panel's first line.
+TEST_F(AvgTextPixels, TheDataTreesScriptPlaysWithItsPortraitsAndSpeech) {
+  const struct {
+    int nSlot;
+    const char* pszFile;
+  } images[] = {{0, "system/img/ollwindow/ollwindow_001.png"},
+                {3, "system/img/Chara/Chara_01.bmp"},
+                {4, "system/img/Chara/Chara_11.bmp"},
+                {5, "system/img/ollwindow/ollwindow_004.png"}};
+  for (const auto& image : images) {
+    g_App.m_ppSystemTexture[image.nSlot]->Release();
+    g_App.m_ppSystemTexture[image.nSlot] = NULL;
+    g_Direct3D.LoadTexture(g_App.m_ppSystemTexture, image.nSlot, fixture::TreePath(image.pszFile).c_str());
+    ASSERT_NE(g_App.m_ppSystemTexture[image.nSlot], nullptr) << image.pszFile;
+  }
+  ASSERT_EQ(m_pText->Load(fixture::TreePath("system/Text/Avg_01.txt").c_str()), 1);
+  m_pText->Parse();
+  m_pText->Reset();
+  m_pText->AddAvpMove();
+  int nSpeech = 0;  // the script's first speech, the player's
+  while (nSpeech < AVG_LINE_COUNT && m_pText->GetLine(nSpeech)[0] != 'P') nSpeech++;
+  ASSERT_LT(nSpeech, AVG_LINE_COUNT);
+
+  // The slides and the fade take their frames; then the speech waits.
+  for (int i = 0; i < 200 && !(m_pText->GetNowCnt() == nSpeech && m_pText->m_nAlpha == 190); i++) Frame();
+  Frame(false, true);
+  ASSERT_EQ(m_pText->m_nAlpha, 190);
+  ASSERT_EQ(m_pText->GetNowCnt(), nSpeech);
+
+  // The portrait from (0, 85), unscaled and lit, where nothing covers it.
+  D3DLOCKED_RECT lr;
+  IDirect3DTexture9* pPortrait = g_App.m_ppSystemTexture[3];
+  ASSERT_EQ(pPortrait->LockRect(0, &lr, NULL, D3DLOCK_READONLY), D3D_OK);
+  int nSame = 0, nAll = 0;
+  for (int y = 85; y < 440; y += 5) {
+    for (int x = 0; x < 300; x += 5) {
+      const DWORD texel = ((const DWORD*)((const BYTE*)lr.pBits + (y - 85) * lr.Pitch))[x] & 0xFFFFFF;
+      nAll++;
+      nSame += Near(x, y, texel) ? 1 : 0;
+    }
+  }
+  pPortrait->UnlockRect(0);
+  EXPECT_GT(nSame, nAll * 98 / 100) << nSame << " of " << nAll;
+
+  // The speech on the panel's first line, in the player's magenta.
+  int nInside = 0, nOutside = 0;
+  CountText(0xFF00FF, 15, 448, 790, 448 + 34, &nInside, &nOutside);
+  EXPECT_GT(nInside, 1000);
 }
 
 }  // namespace

@@ -138,8 +138,8 @@ Change Compare(const std::vector<D3DCOLOR>& a, const std::vector<D3DCOLOR>& b) {
   return c;
 }
 
-// A fight on the data tree brought to a standstill: no particles or shots, the
-// opponent's decisions off, both poses frozen; then each part of the frame
+// A fight on the data tree brought to a standstill: no particles or shots, only
+// the player's control running, both poses frozen; then each part of the frame
 // is left out in turn, and what changes must lie where that part stands.
 TEST_F(BattlePixels, ADataTreeFrameShowsRingCharactersAndHudWhereTheyStand) {
   const std::filesystem::path start = std::filesystem::current_path();
@@ -162,8 +162,12 @@ TEST_F(BattlePixels, ADataTreeFrameShowsRingCharactersAndHudWhereTheyStand) {
   ASSERT_NE(pEnemy->m_pAnimController, nullptr);
   g_GameState.m_Emitter.ClearList(&g_ParticleList);
   g_AiEnabled = 0;
-  // Near each other, so that the chase camera comes close.
-  for (auto [p, x] : {std::pair{pPlayer, -3.0f}, std::pair{pEnemy, 3.0f}}) {
+  // As while the conversation runs: only the player's control, so that
+  // neither the weapons' aura nor the opponent's behaviour fires.
+  g_BattleStep = 1;
+  // On one diagonal, near enough for the chase camera to show both and the
+  // ring beyond the opponent.
+  for (auto [p, x] : {std::pair{pPlayer, -10.0f}, std::pair{pEnemy, 10.0f}}) {
     D3DXMatrixTranslation(&p->m_matWorld, x, 0.0f, x);
     p->StoreOldMatrix();
   }
@@ -223,15 +227,15 @@ TEST_F(BattlePixels, ADataTreeFrameShowsRingCharactersAndHudWhereTheyStand) {
     CStageObject& ring = g_GameState.m_StageObj[1];
     CStaticMesh* pMesh = ring.m_pMesh;
     const Change c = without([&ring] { ring.m_pMesh = NULL; }, [&ring, pMesh] { ring.m_pMesh = pMesh; });
-    EXPECT_GT(c.nCount, 20000);
-    // The arena floor, wherever it is on the screen, clear of the
-    // characters and the HUD strips.
+    EXPECT_GT(c.nCount, 5000);
+    // The ring's bands from radius 20.5 to 23, wherever they are on the
+    // screen, clear of the characters and the HUD strips.
     const RECT r1 = reach(pPlayer), r2 = reach(pEnemy);
     auto inside = [](const RECT& r, POINT p) {
       return p.x >= r.left && p.x <= r.right && p.y >= r.top && p.y <= r.bottom;
     };
     int nOnScreen = 0, nSeen = 0;
-    for (float fRadius = 0.0f; fRadius <= 20.0f; fRadius += 2.5f) {
+    for (float fRadius : {20.8f, 21.5f, 22.2f, 22.8f}) {
       for (int a = 0; a < 360; a += 10) {
         const float t = 0.017453292f * (float)a;
         const POINT p = Project(D3DXVECTOR3(fRadius * std::sin(t), 0.0f, fRadius * std::cos(t)));
@@ -257,6 +261,7 @@ TEST_F(BattlePixels, ADataTreeFrameShowsRingCharactersAndHudWhereTheyStand) {
   }
 
   g_AiEnabled = 1;
+  g_BattleStep = 0;
   g_App.m_pfnNextScene = TitleLoad;
   BattleExit();
   std::filesystem::current_path(start);

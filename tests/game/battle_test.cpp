@@ -7,6 +7,7 @@
 #include <dinput.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "app/cfade.h"
@@ -54,6 +55,35 @@ float AngleTo(const D3DXMATRIX& m, const D3DXVECTOR3& v) {
   D3DXVec3Normalize(&vZ, &vZ);
   return std::acos(std::fmin(1.0f, D3DXVec3Dot(&vTo, &vZ))) * 57.295776f;
 }
+
+// A font that keeps what it is asked to draw.
+class RecordingFont : public ID3DXFont {
+ public:
+  HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+  ULONG AddRef() override { return 1; }
+  ULONG Release() override { return 1; }
+  HRESULT GetDevice(LPDIRECT3DDEVICE9*) override { return E_FAIL; }
+  HRESULT GetDescA(D3DXFONT_DESCA*) override { return E_FAIL; }
+  HRESULT GetDescW(D3DXFONT_DESCW*) override { return E_FAIL; }
+  BOOL GetTextMetricsA(TEXTMETRICA*) override { return FALSE; }
+  BOOL GetTextMetricsW(TEXTMETRICW*) override { return FALSE; }
+  HDC GetDC() override { return NULL; }
+  HRESULT GetGlyphData(UINT, LPDIRECT3DTEXTURE9*, RECT*, POINT*) override { return E_FAIL; }
+  HRESULT PreloadCharacters(UINT, UINT) override { return S_OK; }
+  HRESULT PreloadGlyphs(UINT, UINT) override { return S_OK; }
+  HRESULT PreloadTextA(LPCSTR, INT) override { return S_OK; }
+  HRESULT PreloadTextW(LPCWSTR, INT) override { return S_OK; }
+  INT DrawTextA(LPD3DXSPRITE, LPCSTR pString, INT, LPRECT, DWORD, D3DCOLOR) override {
+    m_text += pString;
+    m_text += '\n';
+    return 12;
+  }
+  INT DrawTextW(LPD3DXSPRITE, LPCWSTR, INT, LPRECT, DWORD, D3DCOLOR) override { return 0; }
+  HRESULT OnLostDevice() override { return S_OK; }
+  HRESULT OnResetDevice() override { return S_OK; }
+
+  std::string m_text;
+};
 
 // ---------------------------------------------------------------- load and init
 
@@ -370,6 +400,32 @@ TEST_F(BattleTest, DefeatLeavesTheFallenOpponentDown) {
       EXPECT_EQ(Enemy()->GetAnima(), ANIME_DEFEAT);
     }
     EXPECT_EQ(Player()->m_nAnimation, nPlayerAnime);
+  }
+}
+
+// The debug display, which the game never switches on, labels its counters
+// as the game's own texts do (code page 932 bytes).
+TEST_F(BattleTest, DebugDisplayLabelsItsCountersAsTheGameNamesThem) {
+  StartBattle();
+  Frame();
+  RecordingFont font;
+  ID3DXFont* pSmall = g_Direct3D.m_pFontSmall;
+  g_Direct3D.m_pFontSmall = &font;
+  g_BattleDebug = 1;
+  Enemy()->m_nWaite = 77;
+  Frame();
+  g_BattleDebug = 0;
+  g_Direct3D.m_pFontSmall = pSmall;
+  const std::string& t = font.m_text;
+  for (const char* psz :
+       {"\x90\x6c\x90\x94"
+        "2\n",  // characters: 2
+        "\x93\x47\x82\xb3\x82\xf1"
+        "0\n",  // small enemies: 0
+        "Bullet Count ", "MyHP 1000", "EnemyHP 1000", "MyDamCnt 0", "EnemyDamCnt 0", "NowAct ", "Waite 7",
+        "HitWait ", "\x93\x96\x82\xbd\x82\xe8\x94\xbb\x92\xe8 0", "Now Anima ", "AnimeCnt ", "ActionWait ",
+        "MyAttckFalg 0", "MyType 0", "ShotMode 0"}) {
+    EXPECT_NE(t.find(psz), std::string::npos) << psz << " in:\n" << t;
   }
 }
 

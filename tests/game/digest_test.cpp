@@ -10,10 +10,14 @@
 
 #include "app/digest.h"
 #include "app/cgamestate.h"
+#include "chara/cbattlechara.h"
+#include "chara/cfightermanager.h"
 #include "chara/csmallenemy.h"
 #include "objects/cparticle.h"
 #include "scene/battle.h"
 #include "scene/title.h"
+#include "shot/cbulletmanager.h"
+#include "shot/clasermanager.h"
 
 namespace {
 
@@ -45,6 +49,28 @@ TEST(Digest, TheLineNamesTheStepAndFollowsTheState) {
   EXPECT_NE(DigestLine(TitleMain), before);
   srand(seed);
   EXPECT_EQ(DigestLine(TitleMain), before);
+}
+
+TEST(Digest, TheFightShowsInPlainFigures) {
+  g_FighterList.Init();
+  g_BulletList.Init();
+  g_LaserList.Init();
+  EXPECT_NE(DigestLine(TitleMain).find(" hp=- armed=0,0/0,0"), std::string::npos);
+  g_FighterList.CreateAfterEqual(1)->SetHP(1000);
+  g_FighterList.CreateAfterEqual(2)->SetHP(-5);
+  // Only what can hit counts: a hit check and a radius.
+  CBullet* b = g_BulletList.CreateBeforeEqual(1);
+  b->SetTeam(1)->SetHitRadius(0.5f);
+  g_BulletList.CreateBeforeEqual(1)->SetTeam(1)->SetHitRadius(0.5f)->SetHitCheck(0);
+  g_BulletList.CreateBeforeEqual(1)->SetTeam(0);
+  CLaser* l = g_LaserList.CreateBeforeEqual(1);
+  l->SetHitCheck(1);
+  l->SetHitRadius(1.0f);
+  const std::string line = DigestLine(TitleMain);
+  EXPECT_NE(line.find(" hp=1000,-5 armed=0,1/1,0"), std::string::npos) << line;
+  g_FighterList.Init();
+  g_BulletList.Init();
+  g_LaserList.Init();
 }
 
 TEST(Digest, TheSmallEnemiesAndTheTrailFramesHaveTheirSections) {

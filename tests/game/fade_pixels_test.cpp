@@ -79,6 +79,9 @@ TEST_F(FadePixels, TilesStandOnTheirGridPointsWithTheRowsShiftedByParity) {
   g_App.m_nFrame = 45;
   p = Frame(DrawTileFadeIn);
   EXPECT_EQ(At(p, 38, 20), 0xFF0000u);
+  // The shifted rows turn by a 25th: row 1, column 1 stands at 1 degree,
+  // so a point 20 pixels right of its centre stays outside it.
+  EXPECT_EQ(At(p, 58, 38), 0x000000u);
   g_App.m_nFrame = 0;
   p = Frame(DrawTileFadeIn);
   EXPECT_EQ(At(p, 38, 20), 0x000000u);

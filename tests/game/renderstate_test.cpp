@@ -1,5 +1,6 @@
 // The render-state, light, fog and debug-line helpers of CDirect3D on the
-// null device: each writes exactly its states, with float states as bits.
+// null device: each writes exactly its states, with float states as bits;
+// and its projection of a world position to the screen.
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -216,6 +217,39 @@ TEST_F(RenderStateTest, DebugLinesDrawSixteenByteVerticesInWorldSpace) {
     }
   }
   texture->Release();
+}
+
+// The screen position of a world matrix's origin on the stored back-buffer
+// size, halved as integers; z is the clip w.
+TEST(WorldToScreen, MapsTheViewCentreToTheScreenCentreAndUpToSmallerY) {
+  CDirect3D d{};
+  D3DXMATRIX view, proj;
+  const D3DXVECTOR3 eye(0.0f, 0.0f, -10.0f), at(0.0f, 0.0f, 0.0f), up(0.0f, 1.0f, 0.0f);
+  D3DXMatrixLookAtLH(&view, &eye, &at, &up);
+  D3DXMatrixPerspectiveFovLH(&proj, 60.0f * 0.017453292f, 4.0f / 3.0f, 1.0f, 100.0f);
+  struct Case {
+    UINT uWidth, uHeight;
+    float x, y, z;  // the world position
+    float sx, sy;
+  } cases[] = {
+      {800, 600, 0, 0, 0, 400.0f, 300.0f},
+      {801, 601, 0, 0, 0, 400.0f, 300.0f},
+      // 1.299 and 1.732 are the projection's x and y scales, at w = 10.
+      {800, 600, 1, 0, 0, 400.0f + 0.12990381f * 400.0f, 300.0f},
+      {800, 600, 0, 1, 0, 400.0f, 300.0f - 0.17320508f * 300.0f},
+      {800, 600, -1, -1, 10, 400.0f - 0.0649519f * 400.0f, 300.0f + 0.0866025f * 300.0f},
+  };
+  for (const Case& c : cases) {
+    d.m_d3dpp.BackBufferWidth = c.uWidth;
+    d.m_d3dpp.BackBufferHeight = c.uHeight;
+    D3DXMATRIX world;
+    D3DXMatrixTranslation(&world, c.x, c.y, c.z);
+    D3DXVECTOR3 out;
+    EXPECT_EQ(d.WorldToScreen(&out, &world, &view, &proj), &out);
+    EXPECT_NEAR(out.x, c.sx, 1e-3f) << c.x << ", " << c.y << ", " << c.z;
+    EXPECT_NEAR(out.y, c.sy, 1e-3f) << c.x << ", " << c.y << ", " << c.z;
+    EXPECT_NEAR(out.z, c.z + 10.0f, 1e-4f);
+  }
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // conversions and their draws, the parameters and registers the shader
 // methods feed, bone queries, and the bad inputs the scenes run on.
 #include <gtest/gtest.h>
+
+#include <vector>
 #include <unistd.h>
 
 #include <climits>
@@ -485,10 +487,12 @@ TEST_F(SkinMeshTest, BoneQueriesMatchNamesExactlyAndTheLastVisitedWins) {
   EXPECT_EQ(out, untouched);
   mesh_.FindBoneMatrix("b", mesh_.m_pFrameRoot, &out);  // case counts
   EXPECT_EQ(out, untouched);
-  // A's child B is visited before the top-level B beside A, which wins.
+  // The top-level B beside A is visited before A's children, so A's
+  // grandchild B, visited last, wins.
   mesh_.FindBoneMatrix("B", mesh_.m_pFrameRoot, &out);
-  EXPECT_EQ(out._41, 7.0f);
-  EXPECT_EQ(out._43, 10.0f);
+  EXPECT_EQ(out._41, 1.0f);
+  EXPECT_EQ(out._42, 7.0f);
+  EXPECT_EQ(out._43, 13.0f);
   mesh_.FindBoneMatrix("A", mesh_.m_pFrameRoot, &out);
   EXPECT_EQ(out._42, 2.0f);
   EXPECT_EQ(out._43, 13.0f);
@@ -501,6 +505,53 @@ TEST_F(SkinMeshTest, BoneQueriesMatchNamesExactlyAndTheLastVisitedWins) {
   const D3DXVECTOR4 light(0, 0, 1, 0);
   empty.Render(device_, &world, &world, &world, &light);
   empty.Draw(device_);
+}
+
+// A file may hold any number of frames side by side: the walk over a long
+// row of siblings must not take a stack frame for each.
+TEST_F(SkinMeshTest, BoneQueriesWalkAnyNumberOfFramesSideBySide) {
+  std::vector<CSkinFrame> row(1 << 20);
+  std::memset(static_cast<void*>(row.data()), 0, row.size() * sizeof row[0]);
+  for (std::size_t i = 0; i + 1 < row.size(); i++) row[i].pFrameSibling = &row[i + 1];
+  char name[] = "Last";
+  row.back().Name = name;
+  D3DXMatrixTranslation(&row.back().m_matCombined, 1, 2, 3);
+  D3DXMATRIX out;
+  D3DXMatrixIdentity(&out);
+  mesh_.FindBoneMatrix("Last", &row[0], &out);
+  EXPECT_EQ(out._41, 1.0f);
+  EXPECT_EQ(out._43, 3.0f);
+}
+
+// Meshes on a root frame A, on A's child C and on B beside A draw A, B, C:
+// a frame's sibling comes before its child, in Render and in Draw alike.
+TEST_F(SkinMeshTest, FramesBesideAFrameDrawBeforeItsChildren) {
+  const char* const kMesh = "Mesh { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;; }\n";
+  Write("three.x", std::string(skinned::kHeader) +
+                       "Frame A { FrameTransformMatrix { 1,0,0,0, 0,1,0,0, 0,0,1,0, 1,0,0,1;; }\n" + kMesh +
+                       "  Frame C { FrameTransformMatrix { 1,0,0,0, 0,1,0,0, 0,0,1,0, 0,0,5,1;; }\n" + kMesh +
+                       "  }\n}\n"
+                       "Frame B { FrameTransformMatrix { 1,0,0,0, 0,1,0,0, 0,0,1,0, 0,2,0,1;; }\n" +
+                       kMesh + "}\n");
+  ASSERT_EQ(Load("three.x"), 1);
+  const D3DXVECTOR3 kOrder[] = {{1, 0, 0}, {0, 2, 0}, {1, 0, 5}};  // A, B, C
+  auto expectOrder = [&](const char* how) {
+    SCOPED_TRACE(how);
+    ASSERT_EQ(log_->draws.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+      const D3DMATRIX& w = log_->draws[i].world;
+      EXPECT_TRUE(w._41 == kOrder[i].x && w._42 == kOrder[i].y && w._43 == kOrder[i].z)
+          << "draw " << i << " at " << w._41 << ", " << w._42 << ", " << w._43;
+    }
+  };
+  RenderNow();
+  expectOrder("Render");
+  D3DXMATRIX world;
+  D3DXMatrixIdentity(&world);
+  mesh_.UpdateMatrices(&world);
+  log_->Clear();
+  mesh_.Draw(device_);
+  expectOrder("Draw");
 }
 
 TEST_F(SkinMeshTest, AContainerWithoutMaterialsGetsTheGreyDefault) {

@@ -30,9 +30,11 @@ std::string OneMesh(const std::string& name, const MeshBuilder& b, const std::ve
 std::string RingFile() {
   MeshBuilder b;
   const Vec3 up{0, 1, 0};
-  // A profile that runs inward along the radius faces up.
+  // Bands, not a floor: the ring is drawn with depth writes before the
+  // shots and the magic circles, which lie at its height. A profile that
+  // runs inward along the radius faces up.
   b.SetMaterial(0);
-  b.Lathe({0, 0, 0}, up, {{0, 46}, {0, 34}, {0, 20}, {0, 8}, {0, 0}}, 0, 360, 48, kFlat, kNoBones);
+  b.Lathe({0, 0, 0}, up, {{0, 46}, {0, 44.5f}}, 0, 360, 64, kFlat, kNoBones);
   b.SetMaterial(1);
   b.Lathe({0, 0.02f, 0}, up, {{0, 50}, {0, 48}, {0, 46}}, 0, 360, 64, kFlat, kNoBones);
   // The wall faces in toward the fighters: its profile runs down.
