@@ -61,7 +61,7 @@ for t in "${targets[@]}"; do
   exe="$build/tests/fuzz/fuzz_$t"
   [ -x "$exe" ] || { echo "no fuzz target $t (targets: ${all[*]})" >&2; exit 2; }
   mkdir -p "$build/corpus/$t" "$build/findings/$t"
-  args=(-max_total_time="$seconds" -timeout=30 -rss_limit_mb=2560 -print_final_stats=1
+  args=(-max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 -print_final_stats=1
         -artifact_prefix="$build/findings/$t/")
   [ -n "$runs" ] && args+=(-runs="$runs")
   [ "$workers" -gt 1 ] && args+=(-fork="$workers" -ignore_crashes=0)
