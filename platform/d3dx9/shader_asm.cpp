@@ -9,6 +9,7 @@
 #include <d3dx9.h>
 #include <mojoshader.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -51,6 +52,25 @@ int FindVersion(const std::string& s, std::size_t* begin, std::size_t* end) {
   if (v == "vs.1.0" || v == "vs_1_0") return 0;
   if (v == "vs.1.1" || v == "vs_1_1") return 1;
   return -1;
+}
+
+// Whether a version statement names a shader version at all ("vs_" or
+// "ps_", or with dots, and then anything), and whether it is one that
+// Direct3D 9 knows. MojoShader's assembler takes any numbers there and then
+// reads past its own buffers checking what it made of them.
+bool LooksLikeVersion(const std::string& v) {
+  return v.size() >= 3 && (v[0] == 'v' || v[0] == 'p') && v[1] == 's' && (v[2] == '_' || v[2] == '.');
+}
+
+bool KnownVersion(std::string v) {
+  for (char& c : v) c = c == '.' ? '_' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  static const char* const kVersions[] = {"vs_1_0", "vs_1_1", "vs_2_0", "vs_2_x", "vs_2_sw", "vs_3_0", "vs_3_sw",
+                                          "ps_1_1", "ps_1_2", "ps_1_3", "ps_1_4", "ps_2_0", "ps_2_x", "ps_2_sw",
+                                          "ps_3_0", "ps_3_sw"};
+  for (const char* k : kVersions) {
+    if (v == k) return true;
+  }
+  return false;
 }
 
 // vs_2_0 tokens as the vs_1_x shader they were assembled from.
@@ -115,6 +135,13 @@ HRESULT Assemble(const char* name, std::string text, const D3DXMACRO* defines, L
   if (text.empty() || text.back() != '\n') text += '\n';
   std::size_t vb = 0, ve = 0;
   const int minor = FindVersion(text, &vb, &ve);
+  const std::string version = text.substr(vb, ve - vb);
+  if (LooksLikeVersion(version) && !KnownVersion(version)) {
+    const long line = 1 + static_cast<long>(std::count(text.begin(), text.begin() + static_cast<long>(vb), '\n'));
+    return Fail("D3DXAssembleShader: " + std::string(name) + "(" + std::to_string(line) +
+                    "): error: unknown shader version " + version,
+                ppErrors);
+  }
   const bool vertex = ve > vb + 1 && (text[vb] == 'v' || text[vb] == 'V') && (text[vb + 1] == 's' || text[vb + 1] == 'S');
   if (minor >= 0) text.replace(vb, ve - vb, "vs_2_0");
 

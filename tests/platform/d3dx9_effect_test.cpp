@@ -184,4 +184,30 @@ TEST_F(EffectTest, ShaderTextAssemblesIntoVersion1TokensAndBadTextFailsWithAMess
   }
 }
 
+// The assembler reads past its own buffers on some version statements
+// (vs_1_1999 and the like): a statement that names no shader version is
+// refused with a message before the text reaches it.
+TEST_F(EffectTest, AVersionStatementThatNamesNoShaderVersionIsRefused) {
+  for (const char* version : {"vs_1_1999", "vs_1_19999", "vs_2_0999", "vs_4_0", "vs_1_", "ps_1_9", "vs.1.1999"}) {
+    SCOPED_TRACE(version);
+    const std::string text = std::string("; comment\n") + version + "\nmov oPos, v0\n";
+    ID3DXBuffer *code = nullptr, *errors = nullptr;
+    EXPECT_EQ(D3DXAssembleShader(text.data(), static_cast<UINT>(text.size()), nullptr, nullptr, 0, &code, &errors),
+              D3DXERR_INVALIDDATA);
+    EXPECT_EQ(code, nullptr);
+    ASSERT_NE(errors, nullptr);
+    const std::string message = static_cast<const char*>(errors->GetBufferPointer());
+    EXPECT_NE(message.find(std::string("unknown shader version ") + version), std::string::npos) << message;
+    errors->Release();
+  }
+  for (const char* version : {"vs_1_1", "VS.1.1", "vs_2_0", "vs_2_x"}) {
+    SCOPED_TRACE(version);
+    const std::string text = std::string(version) + "\ndcl_position v0\nmov oPos, v0\n";
+    ID3DXBuffer* code = nullptr;
+    EXPECT_EQ(D3DXAssembleShader(text.data(), static_cast<UINT>(text.size()), nullptr, nullptr, 0, &code, nullptr),
+              D3D_OK);
+    if (code) code->Release();
+  }
+}
+
 }  // namespace
