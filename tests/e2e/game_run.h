@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "environment.h"
+
 namespace e2e {
 
 namespace fs = std::filesystem;
@@ -62,15 +64,7 @@ inline GameRun RunGame(const fs::path& dir, const std::map<std::string, std::str
       {"WINGFALL_END_FRAME", "3000"},   {"WINGFALL_AUDIO", "none"},  {"WINGFALL_DIGEST", digest.string()},
       {"SDL_VIDEODRIVER", "offscreen"}, {"SDL_AUDIODRIVER", "dummy"}};
   for (const auto& [k, v] : switches) env[k] = v;
-  std::vector<std::string> strings;
-  for (char** e = environ; *e; ++e) {
-    const std::string s = *e;
-    if (!env.count(s.substr(0, s.find('=')))) strings.push_back(s);
-  }
-  for (const auto& [k, v] : env) strings.push_back(k + "=" + v);
-  std::vector<char*> envp;
-  for (std::string& s : strings) envp.push_back(s.data());
-  envp.push_back(nullptr);
+  Environment environment(env);
 
   const std::string log = (scratch / "stderr.txt").string();
   const pid_t pid = fork();
@@ -79,7 +73,7 @@ inline GameRun RunGame(const fs::path& dir, const std::map<std::string, std::str
     // test's output.
     if (!freopen(log.c_str(), "w", stderr) || chdir(dir.c_str()) != 0) _exit(126);
     char* argv[] = {const_cast<char*>(WINGFALL_EXE), nullptr};
-    execve(WINGFALL_EXE, argv, envp.data());
+    execve(WINGFALL_EXE, argv, environment.envp());
     _exit(127);
   }
   GameRun r;

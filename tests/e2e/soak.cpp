@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "environment.h"
 #include "soak_keys.h"
 
 namespace {
@@ -122,15 +123,7 @@ pid_t Start(const Options& o, const fs::path& keys, const fs::path& pipe, const 
   // a short run; freed memory is still poisoned for a while.
   const char* asan = std::getenv("ASAN_OPTIONS");
   env["ASAN_OPTIONS"] = std::string(asan ? asan : "") + (asan && *asan ? ":" : "") + "quarantine_size_mb=32";
-  std::vector<std::string> strings;
-  for (char** e = environ; *e; ++e) {
-    const std::string s = *e;
-    if (!env.count(s.substr(0, s.find('=')))) strings.push_back(s);
-  }
-  for (const auto& [k, v] : env) strings.push_back(k + "=" + v);
-  std::vector<char*> envp;
-  for (std::string& s : strings) envp.push_back(s.data());
-  envp.push_back(nullptr);
+  e2e::Environment environment(env);
 
   const pid_t pid = fork();
   if (pid == 0) {
@@ -139,7 +132,7 @@ pid_t Start(const Options& o, const fs::path& keys, const fs::path& pipe, const 
       _exit(126);
     }
     char* argv[] = {const_cast<char*>(o.exe.c_str()), nullptr};
-    execve(o.exe.c_str(), argv, envp.data());
+    execve(o.exe.c_str(), argv, environment.envp());
     _exit(127);
   }
   return pid;
