@@ -5,8 +5,8 @@
 // sampled, into OUT/samples.txt. Passes when the program ran all the frames
 // and ended with 0, every scene played, nothing was reported on standard
 // error (a sanitizer report, a runtime error), and the resident memory after
-// the warm-up stays flat: the second half of the run peaks no higher than
-// the first half did, give or take `slack` MiB.
+// the warm-up stays flat: the median sample of the second half of the run
+// lies no higher than that of the first half, give or take `slack` MiB.
 //
 //   wingfall_soak --exe PROGRAM --data TREE --frames N [--seed S]
 //                 [--every 1000] [--slack 24] [--out DIR]
@@ -18,6 +18,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -244,19 +245,24 @@ int main(int argc, char** argv) {
   if (!samples.empty()) {
     const Sample& first = samples.front();
     const Sample& end = samples.back();
-    long firstHalf = 0, secondHalf = 0;
-    for (std::size_t i = 0; i < samples.size(); ++i) {
-      long& peak = (2 * i < samples.size()) ? firstHalf : secondHalf;
-      peak = std::max(peak, samples[i].rssKiB);
-    }
-    std::printf("memory: resident %.1f MiB at frame %u, %.1f MiB at frame %u; highest %.1f MiB in the first half,"
+    // A scene holds more or less than another, and a sample falls in
+    // whichever runs then; a leak lifts the typical sample, so the halves
+    // are compared by their medians.
+    std::vector<long> firstHalf, secondHalf;
+    for (std::size_t i = 0; i < samples.size(); ++i)
+      ((2 * i < samples.size()) ? firstHalf : secondHalf).push_back(samples[i].rssKiB);
+    auto median = [](std::vector<long> v) {
+      if (v.empty()) return 0L;
+      std::nth_element(v.begin(), v.begin() + static_cast<long>(v.size() / 2), v.end());
+      return v[v.size() / 2];
+    };
+    const double before = MiB(median(firstHalf)), after = MiB(median(secondHalf));
+    std::printf("memory: resident %.1f MiB at frame %u, %.1f MiB at frame %u; median %.1f MiB in the first half,"
                 " %.1f MiB in the second; peak %.1f MiB\n",
-                MiB(first.rssKiB), first.frame, MiB(end.rssKiB), end.frame, MiB(firstHalf), MiB(secondHalf),
-                MiB(end.peakKiB));
-    if (samples.size() >= 2 && MiB(secondHalf) > MiB(firstHalf) + o.slackMiB) {
+                MiB(first.rssKiB), first.frame, MiB(end.rssKiB), end.frame, before, after, MiB(end.peakKiB));
+    if (samples.size() >= 2 && after > before + o.slackMiB) {
       char why[160];
-      std::snprintf(why, sizeof why, "resident memory grew by %.1f MiB after the first half",
-                    MiB(secondHalf) - MiB(firstHalf));
+      std::snprintf(why, sizeof why, "resident memory grew by %.1f MiB after the first half", after - before);
       faults.push_back(why);
     }
   }
