@@ -16,6 +16,7 @@
 #include "chara/csmallenemy.h"
 #include "game/fight_support.h"
 #include "joystick/ckeyboard.h"
+#include "lib/cfrustum.h"
 #include "scene/battle.h"
 #include "scene/battlelogic.h"
 #include "shot/bulletprocs.h"
@@ -449,10 +450,16 @@ TEST_F(BattleFrame, DebugCamerasToggleAndTheFreeOneFollowsTheMouseAndKeys) {
   EXPECT_FLOAT_EQ(g_BattleYaw, 90.0f);  // -3 / 2 is -1
   Press(DIK_2, false);
 
-  // Off again, re-aimed.
+  // Off again, re-aimed, in degrees by the battle's own factor, a hair
+  // off the front screens' one.
   Press(DIK_RSHIFT, true);
   Frame();
   EXPECT_EQ(g_FreeCamera, 0);
+  float fPitch = 0.0f, fYaw = 0.0f;
+  DirectionToAngles(g_App.m_vEye, D3DXVECTOR3(0.0f, 0.0f, 0.0f), &fPitch, &fYaw);
+  ASSERT_NE(fYaw * 57.29578f, fYaw * 57.295776f);
+  EXPECT_EQ(g_BattleYaw, fYaw * 57.29578f);
+  EXPECT_EQ(g_BattlePitch, fPitch * 57.29578f);
   Frame();
   EXPECT_EQ(g_FreeCamera, 0);
   EXPECT_EQ(g_BattleShiftLatch, 0);
