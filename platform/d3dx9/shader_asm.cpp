@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -53,6 +54,22 @@ int FindVersion(const std::string& s, std::size_t* begin, std::size_t* end) {
   if (v == "vs.1.1" || v == "vs_1_1") return 1;
   return -1;
 }
+
+// MojoShader's preprocessor expands a macro whose body names it again
+// without end, allocating as it goes ("#define xyz , r5.xyz" and a later
+// "r4.xyz"). What one assembly allocates is held to a budget far above
+// what a shader of the largest file read takes; past it the assembler fails
+// as out of memory, as it does when the system has none left.
+constexpr std::size_t kAssemblyBudget = 128u << 20;
+
+void* MOJOSHADERCALL BudgetMalloc(int bytes, void* data) {
+  std::size_t& left = *static_cast<std::size_t*>(data);
+  if (bytes < 0 || static_cast<std::size_t>(bytes) > left) return nullptr;
+  left -= static_cast<std::size_t>(bytes);
+  return std::malloc(static_cast<std::size_t>(bytes));
+}
+
+void MOJOSHADERCALL BudgetFree(void* p, void*) { std::free(p); }
 
 // Whether a version statement names a shader version at all ("vs_" or
 // "ps_", or with dots, and then anything), and whether it is one that
@@ -157,10 +174,11 @@ HRESULT Assemble(const char* name, std::string text, const D3DXMACRO* defines, L
   table.info.rows = 1;
   table.info.columns = 4;
   table.info.elements = 256;
+  std::size_t budget = kAssemblyBudget;
   const MOJOSHADER_parseData* r =
       MOJOSHADER_assemble(name, text.data(), static_cast<unsigned int>(text.size()), nullptr, 0,
                           vertex ? &table : nullptr, vertex ? 1 : 0, defs.empty() ? nullptr : defs.data(),
-                          static_cast<unsigned int>(defs.size()), nullptr, nullptr, nullptr, nullptr, nullptr);
+                          static_cast<unsigned int>(defs.size()), nullptr, nullptr, BudgetMalloc, BudgetFree, &budget);
   if (r->error_count > 0 || !r->output || r->output_len < 8) {
     std::string message;
     for (int i = 0; i < r->error_count; ++i) {

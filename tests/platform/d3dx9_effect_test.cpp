@@ -3,6 +3,8 @@
 // restores, and the token streams the assembler makes.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <cstring>
 #include <memory>
 #include <string>
@@ -208,6 +210,22 @@ TEST_F(EffectTest, AVersionStatementThatNamesNoShaderVersionIsRefused) {
               D3D_OK);
     if (code) code->Release();
   }
+}
+
+// The assembler's preprocessor expands a macro that names itself without
+// end; the assembly fails within its allocation budget instead of taking
+// the machine's memory.
+TEST_F(EffectTest, AMacroThatNamesItselfFailsTheAssemblyInBoundedMemory) {
+  const char text[] = "vs_1_1\n#define xyz , r5.xyz, v1.x\ndcl_position v0\nmov r4.xyz, v0\n";
+  rusage before{}, after{};
+  getrusage(RUSAGE_SELF, &before);
+  ID3DXBuffer *code = nullptr, *errors = nullptr;
+  EXPECT_EQ(D3DXAssembleShader(text, sizeof text - 1, nullptr, nullptr, 0, &code, &errors), D3DXERR_INVALIDDATA);
+  getrusage(RUSAGE_SELF, &after);
+  EXPECT_EQ(code, nullptr);
+  ASSERT_NE(errors, nullptr);
+  errors->Release();
+  EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 512L * 1024);  // KiB
 }
 
 }  // namespace
