@@ -8,7 +8,8 @@
 #
 # WINGFALL_FUZZ_WORKERS=N runs N processes for each target (libFuzzer's fork
 # mode; 1 by default). WINGFALL_FUZZ_RUNS=N stops a target after N inputs.
-# Fails when a target finds anything: the input is kept in
+# Fails when a target finds anything (a crash, a leak, a hang of 30 s, more
+# than 2 GB): the input is kept in
 # build/fuzz/findings/<target>/ and its report in build/fuzz/logs/<target>.log.
 # An input that once failed goes into tests/fuzz/regressions/<target>/ once it
 # is mended, where the normal test builds replay it.
@@ -86,7 +87,9 @@ for i in "${!targets[@]}"; do
   rate="$(grep -ao 'stat::average_exec_per_sec: *[0-9]*' "$log" | tail -1 | grep -ao '[0-9]*$' || true)"
   [ -z "$rate" ] && rate="$(grep -ao 'exec/s: [0-9]*' "$log" | tail -1 | grep -ao '[0-9]*$' || true)"
   corpus="$(find "$build/corpus/$t" -type f | wc -l)"
-  found="$(find "$build/findings/$t" -type f -newer "$start" | wc -l)"
+  # Inputs slower than 10 s are kept too (slow-unit-*), but under the
+  # sanitizers on a busy machine that is no fault; a hang is (timeout-*).
+  found="$(find "$build/findings/$t" -type f -newer "$start" ! -name 'slow-unit-*' | wc -l)"
   result=ok
   if [ "$rc" -ne 0 ] || [ "$found" -ne 0 ]; then
     result="FAILED (exit $rc, $found finding(s); see build/fuzz/logs/$t.log)"
