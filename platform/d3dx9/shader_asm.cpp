@@ -57,10 +57,11 @@ int FindVersion(const std::string& s, std::size_t* begin, std::size_t* end) {
 
 // MojoShader's preprocessor expands a macro whose body names it again
 // without end, allocating as it goes ("#define xyz , r5.xyz" and a later
-// "r4.xyz"). What one assembly allocates is held to a budget far above
-// what a shader of the largest file read takes; past it the assembler fails
-// as out of memory, as it does when the system has none left.
-constexpr std::size_t kAssemblyBudget = 128u << 20;
+// "r4.xyz"). What one assembly allocates is held to a budget: the
+// skinning shaders take some 20 KB, a file of the largest size read, all
+// instructions, some 9 MB. Past it the assembler fails as out of memory, as
+// it does when the system has none left.
+constexpr std::size_t kAssemblyBudget = 32u << 20;
 
 void* MOJOSHADERCALL BudgetMalloc(int bytes, void* data) {
   std::size_t& left = *static_cast<std::size_t*>(data);
