@@ -24,6 +24,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <functional>
+#include <map>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -114,6 +116,7 @@ struct Fight {
     g_App.AllocTextureTables();
 
     g_GameState.m_Emitter.m_pOwner = &g_GameState;  // as the title's load step leaves it
+    srand(18);  // the same fight on either device, whatever ran before
     g_App.m_pfnScene = BattleLoad;
     for (int i = 0; i < 2; i++) Step(false);
     if (g_App.m_pfnScene != BattleMain || !g_GameState.m_pPlayer || !g_GameState.m_pPlayer->m_pSkinMesh)
@@ -374,17 +377,56 @@ void DrawShotPass() {
   glFinish();
 }
 
+// The captured draws handed to the device again as the game handed them,
+// without the game's own work (walking the lists, building the ribbons):
+// what the layer alone costs. Each draw's world matrix, texture and the
+// states that change between the shots' draws, then its vertices.
+class LayerReplay {
+ public:
+  explicit LayerReplay(const std::vector<bench::CapturedDraw>& draws) : m_draws(draws) {
+    for (IDirect3DTexture9** ppTable : {g_App.m_ppTexture, g_App.m_ppEffectTexture}) {
+      for (int i = 0; ppTable && i < TEXTURE_TABLE_SIZE; i++) {
+        if (ppTable[i]) m_textures[platform::d3d9::BackendIdOf(ppTable[i])] = ppTable[i];
+      }
+    }
+  }
+  void Frame() {
+    IDirect3DDevice9* d = g_Direct3D.m_pDevice;
+    d->Clear(0, NULL, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+    d->BeginScene();
+    for (const bench::CapturedDraw& c : m_draws) {
+      for (D3DRENDERSTATETYPE rs : {D3DRS_ALPHABLENDENABLE, D3DRS_SRCBLEND, D3DRS_DESTBLEND, D3DRS_ZENABLE,
+                                    D3DRS_ZWRITEENABLE, D3DRS_ZFUNC, D3DRS_CULLMODE})
+        d->SetRenderState(rs, c.rs[rs]);
+      d->SetTransform(D3DTS_VIEW, &c.view);
+      d->SetTransform(D3DTS_PROJECTION, &c.projection);
+      d->SetTransform(D3DTS_WORLD, &c.world);
+      auto t = m_textures.find(c.texture);
+      d->SetTexture(0, t == m_textures.end() ? NULL : t->second);
+      d->SetFVF(c.fvf);
+      d->DrawPrimitiveUP(c.type, c.primitives, c.vertices.data(), c.stride);
+    }
+    d->EndScene();
+    glFinish();
+  }
+
+ private:
+  const std::vector<bench::CapturedDraw>& m_draws;
+  std::map<platform::d3d9::ResourceId, IDirect3DTexture9*> m_textures;
+};
+
 double ThreadCpuMs() {
   timespec t;
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
   return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
-// The laser moment's shot pass on the OpenGL device against a plain OpenGL
-// program drawing the same captured geometry, as gl_quads_bench compares
-// them: each iteration a repetition of kGlFrames frames of each side, the
-// side that goes first turning; the medians of the per-repetition ratios of
-// wall and main-thread CPU time (goal: the layer within 1.1 times the plain
+// The laser moment's shot pass on the OpenGL device, and the replay of its
+// captured draws through the layer, against a plain OpenGL program drawing
+// the same captured geometry, as gl_quads_bench compares them: each
+// iteration a repetition of kGlFrames frames of each side, the side that
+// goes first turning; the medians of the per-repetition ratios of wall and
+// main-thread CPU time (goal: the layer within 1.1 times the plain
 // program's wall time); the pictures compared once.
 const int kGlFrames = 5;
 
@@ -405,22 +447,28 @@ void LaserFrameOpenGl(benchmark::State& state) {
     state.SkipWithError(("the plain program cannot draw the frame: " + plain.error()).c_str());
     return;
   }
+  LayerReplay replay(draws);
+  // The three sides: the game's shot pass and the replay through the layer,
+  // and the plain program.
+  const std::function<void()> sides[3] = {DrawShotPass, [&replay] { replay.Frame(); },
+                                          [&plain] { plain.Frame(); }};
   for (int i = 0; i < 3; i++) {
-    DrawShotPass();
-    plain.Frame();
+    for (const auto& side : sides) side();
   }
-  // The same picture on both sides: channels more than 1 apart.
-  DrawShotPass();
-  std::vector<D3DCOLOR> drawn;
-  UINT w = 0, h = 0;
-  pGl->ReadPixels(pGl->BackBuffer(), &drawn, &w, &h);
+  // The same picture on every side: channels more than 1 apart.
   const std::vector<std::uint32_t> reference = plain.Pixels();
-  int nDiffer = 0;
-  for (std::size_t k = 0; k < drawn.size() && k < reference.size(); ++k) {
-    for (int shift : {0, 8, 16}) {
-      if (std::abs(int((drawn[k] >> shift) & 0xFF) - int((reference[k] >> shift) & 0xFF)) > 1) {
-        ++nDiffer;
-        break;
+  int nDiffer[2] = {};
+  for (int k = 0; k < 2; k++) {
+    sides[k]();
+    std::vector<D3DCOLOR> drawn;
+    UINT w = 0, h = 0;
+    pGl->ReadPixels(pGl->BackBuffer(), &drawn, &w, &h);
+    for (std::size_t i = 0; i < drawn.size() && i < reference.size(); ++i) {
+      for (int shift : {0, 8, 16}) {
+        if (std::abs(int((drawn[i] >> shift) & 0xFF) - int((reference[i] >> shift) & 0xFF)) > 1) {
+          ++nDiffer[k];
+          break;
+        }
       }
     }
   }
@@ -428,29 +476,35 @@ void LaserFrameOpenGl(benchmark::State& state) {
   DrawShotPass();
   const double dLayerGlDraws = double(pGl->GlDrawCount() - nGlDraws);
 
-  std::vector<double> wall, cpu, layerMs, plainMs;
+  std::vector<double> wall[2], cpu[2], ms[3];
   int r = 0;
   for (auto _ : state) {
-    double t[2][2];  // [layer, plain][wall, CPU]
-    for (int k = 0; k < 2; k++) {
-      const int side = (r + k) % 2;
+    double t[3][2];  // [pass, replay, plain][wall, CPU]
+    for (int k = 0; k < 3; k++) {
+      const int side = (r + k) % 3;
       const auto t0 = std::chrono::steady_clock::now();
       const double c0 = ThreadCpuMs();
-      for (int i = 0; i < kGlFrames; i++) side == 0 ? DrawShotPass() : plain.Frame();
+      for (int i = 0; i < kGlFrames; i++) sides[side]();
       t[side][0] = Ms(std::chrono::steady_clock::now() - t0) / kGlFrames;
       t[side][1] = (ThreadCpuMs() - c0) / kGlFrames;
     }
     r++;
-    wall.push_back(t[0][0] / t[1][0]);
-    cpu.push_back(t[0][1] / t[1][1]);
-    layerMs.push_back(t[0][0]);
-    plainMs.push_back(t[1][0]);
+    for (int k = 0; k < 3; k++) ms[k].push_back(t[k][0]);
+    for (int k = 0; k < 2; k++) {
+      wall[k].push_back(t[k][0] / t[2][0]);
+      cpu[k].push_back(t[k][1] / t[2][1]);
+    }
   }
-  state.counters["layer_ms"] = Median(layerMs);
-  state.counters["plain_ms"] = Median(plainMs);
-  state.counters["wall_ratio"] = Median(wall);  // goal: 1.1 at most
-  state.counters["cpu_ratio"] = Median(cpu);
-  state.counters["pixels_differ"] = nDiffer;
+  state.counters["pass_ms"] = Median(ms[0]);
+  state.counters["replay_ms"] = Median(ms[1]);
+  state.counters["plain_ms"] = Median(ms[2]);
+  // Goal: the layer within 1.1 times the plain program's wall time.
+  state.counters["pass_wall_ratio"] = Median(wall[0]);
+  state.counters["pass_cpu_ratio"] = Median(cpu[0]);
+  state.counters["replay_wall_ratio"] = Median(wall[1]);
+  state.counters["replay_cpu_ratio"] = Median(cpu[1]);
+  state.counters["pixels_differ"] = nDiffer[0];
+  state.counters["replay_pixels_differ"] = nDiffer[1];
   state.counters["draws"] = double(draws.size());
   state.counters["layer_gl_draws"] = dLayerGlDraws;
   state.counters["plain_gl_draws"] = double(plain.DrawCalls());
