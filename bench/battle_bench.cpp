@@ -201,10 +201,15 @@ void ScriptedFight(benchmark::State& state) {
     state.SkipWithError("the battle did not reach its fight");
     return;
   }
+  // As in the program, the null device only counts the calls: the test log
+  // it can keep copies every draw's vertices.
+  platform::d3d9::NullLog* pLog = platform::d3d9::NullLogOf(g_Direct3D.m_pDevice);
+  if (pLog) pLog->record = false;
   std::vector<double> battle, empty;
   for (auto _ : state) {
     TimeFrames(fight, &battle, &empty);
   }
+  if (pLog) pLog->record = true;
   Report(state, battle, empty);
 }
 
