@@ -63,8 +63,10 @@ const FrameState* FirstInMode(const std::vector<FrameState>& frames, int mode, i
   return nullptr;
 }
 
-#ifndef WINGFALL_SANITIZED
 TEST(PlayThrough, FromTheStartQuestionToTheQuitThroughADefeatAndAWin) {
+#ifdef WINGFALL_SANITIZED
+  GTEST_SKIP() << "some 8,500 frames, too many for the sanitizer build's pace";
+#endif
   Scratch a, b;
   // The end frame is a guard: the game must quit by itself before it.
   const StartedGame firstGame = StartGame(DATA_TREE_DIR, PlayThrough(a.path(), kQuit + 500), a.path());
@@ -130,7 +132,6 @@ TEST(PlayThrough, FromTheStartQuestionToTheQuitThroughADefeatAndAWin) {
   }
   EXPECT_GT(nBlows, 50);
 }
-#endif
 
 // The share of a rectangle's pixels whose brightest channel exceeds 40,
 // and its mean colour.
