@@ -25,8 +25,9 @@ namespace {
 const int kHeavyHitWait = 60;
 const int kLightBulletHitWait = 5;
 const int kLightLaserHitWait = 1;
-const DWORD kLineKnockBack = 80;  // a damage count far above the limit
-const float kEnemyReach = 0.5f;   // added to a shot's radius against a small enemy
+const DWORD kLineKnockBack = 80;    // a damage count far above the limit
+const float kEnemyReach = 0.5f;     // added to a shot's radius against a small enemy
+const float kRadToDeg = 57.29578f;  // the free camera's aim, as the battle converts it
 
 D3DXVECTOR3 Position(const D3DXMATRIX& m) { return D3DXVECTOR3(m._41, m._42, m._43); }
 
@@ -249,7 +250,8 @@ void UpdateBattle(void) {
     HitEnemiesWithBullets(&g_EnemyList, &g_BulletList, &g_GameState);
     HitEnemiesWithLasers(&g_EnemyList, &g_LaserList, &g_GameState);
   }
-  const CFreeCameraVars camera = {&g_FreeCamera, &g_BattleShiftLatch, &g_BattleYaw, &g_BattlePitch};
+  const CFreeCameraVars camera = {&g_FreeCamera, &g_BattleShiftLatch, &g_BattleYaw, &g_BattlePitch,
+                                  kRadToDeg};
   if (g_FreeCamera == 1) TurnAndMoveFreeCamera(camera);
   SwitchFreeCamera(camera);
 }

@@ -11,7 +11,6 @@
 namespace {
 
 const float kDegToRad = 0.017453292f;
-const float kRadToDeg = 57.295776f;
 const float kStep = 0.09f;
 const D3DXVECTOR3 kHomeEye(0.0f, 0.0f, -50.0f);
 const D3DXVECTOR3 kOrigin(0.0f, 0.0f, 0.0f);
@@ -29,8 +28,8 @@ bool SwitchFreeCamera(const CFreeCameraVars& v) {
   *v.pbOn = 1 - *v.pbOn;
   float fPitch = 0.0f, fYaw = 0.0f;
   DirectionToAngles(g_App.m_vEye, kOrigin, &fPitch, &fYaw);
-  *v.pfYaw = fYaw * kRadToDeg;
-  *v.pfPitch = fPitch * kRadToDeg;
+  *v.pfYaw = fYaw * v.fRadToDeg;
+  *v.pfPitch = fPitch * v.fRadToDeg;
   return true;
 }
 

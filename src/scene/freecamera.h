@@ -15,6 +15,9 @@ struct CFreeCameraVars {
   int* pnShiftLatch;
   float* pfYaw;
   float* pfPitch;
+  // Radians to degrees for the angles the switch aims; the battle's
+  // factor is a hair larger than the front screens'.
+  float fRadToDeg = 57.295776f;
 };
 
 // A fresh Right Shift switches the free camera (on and off alike) and aims

@@ -1,10 +1,12 @@
 // The battle logic: the hit tests of bullets (points and beams) and lasers
 // against the characters and the small enemies, with their teams, reaches,
-// damage, hit waits and sounds; a beam that has not been applied yet; the
-// passes and the hit tests by battle step and mode; the debug cameras.
+// damage, hit waits, effects and sounds; a beam that has not been applied
+// yet; the passes and the hit tests by battle step and mode; the debug
+// cameras.
 #include <gtest/gtest.h>
 
 #include <dinput.h>
+#include <stdlib.h>
 
 #include <cmath>
 #include <utility>
@@ -16,6 +18,7 @@
 #include "chara/csmallenemy.h"
 #include "game/fight_support.h"
 #include "joystick/ckeyboard.h"
+#include "lib/cfrustum.h"
 #include "scene/battle.h"
 #include "scene/battlelogic.h"
 #include "shot/bulletprocs.h"
@@ -34,6 +37,9 @@ class BattleLogic : public fight::FightTest {
   void SetUp() override {
     FightTest::SetUp();
     g_GameState.SetShotMode(0);
+    // The hits' effects go to lists of their own.
+    g_GameState.m_pBulletList = &m_effectBullets;
+    g_GameState.m_pLaserList = &m_effectLasers;
   }
 
   CBattleChara* Chara(int nTeam, float x, float z) {
@@ -42,8 +48,10 @@ class BattleLogic : public fight::FightTest {
     p->SetTeam(nTeam);
     p->SetHP(START_HP);
     p->SetHitEnable(1);
-    p->Translate(x, 0.0f, z);
+    // Where it was last drawn lies elsewhere: the tests take where it is.
+    p->Translate(x + 40.0f, 0.0f, z);
     p->StoreOldMatrix();
+    p->Translate(-40.0f, 0.0f, 0.0f);
     return p;
   }
   CBullet* Shot(int nTeam, float x, float z, float fRadius, int nDamage) {
@@ -70,7 +78,22 @@ class BattleLogic : public fight::FightTest {
 
   void HitBullets() { HitCharasWithBullets(&m_fighters, &m_bullets, &g_GameState); }
 
+  // The hit made the effect as the spawner makes it at `at` from the rand
+  // state uSeed, and nothing else; the lists are emptied for the next.
+  void ExpectEffect(unsigned uSeed, int nEffect, const D3DXMATRIX& at) {
+    CBulletList bullets;
+    CLaserList lasers;
+    srand(uSeed);
+    g_BulletManager.SpawnEffect(&bullets, &lasers, &at, &g_GameState, nEffect);
+    EXPECT_TRUE(fight::Shots(m_effectBullets) == fight::Shots(bullets)) << nEffect;
+    EXPECT_TRUE(fight::Lasers(m_effectLasers) == fight::Lasers(lasers)) << nEffect;
+    m_effectBullets.Init();
+    m_effectLasers.Init();
+  }
+
   CFighterList m_fighters;
+  CBulletList m_effectBullets;
+  CLaserList m_effectLasers;
 };
 
 TEST_F(BattleLogic, PointBulletsHitOtherTeamsInsideTheirRadiusOnly) {
@@ -125,12 +148,15 @@ TEST_F(BattleLogic, TheTenthPointHitIsHeavyAndTheOthersLight) {
     b->m_matWorld._41 = 0.3f;
     b->m_matWorld._42 = 0.2f;  // the bullet's height is left out of the knock-back frame
     m_plays.Take();
+    srand(c.dwDamCnt);
     HitBullets();
     EXPECT_EQ(f->GetHP(), START_HP - c.nLost);
     EXPECT_EQ(f->GetHitWait(), c.nHitWait);
     EXPECT_EQ(f->GetHitEnable(), 0);
     EXPECT_EQ(f->GetDamCnt(), c.dwDamCnt + 1);
     EXPECT_EQ(m_plays.Count(c.nSound), 1);
+    // At the bullet: the big hit for the heavy one, the small for the others.
+    ExpectEffect(c.dwDamCnt, c.nHitWait == 60 ? EFFECT_BIG_HIT : EFFECT_HIT, b->m_matWorld);
     if (c.nHitWait == 60) {
       D3DXMATRIX expected = b->m_matWorld;
       expected._42 = 0.0f;
@@ -179,9 +205,14 @@ TEST_F(BattleLogic, BeamsHitAtWholeStepsAlongTheirLengthAndKnockBack) {
     b->SetSize(c.fSize)->SetLength(16.0f)->SetLine(1);
     Apply(b);
     m_plays.Take();
+    srand(7);
     HitBullets();
     EXPECT_EQ(f->GetHP(), c.bHit ? START_HP - 10 : START_HP);
-    if (!c.bHit) continue;
+    if (!c.bHit) {
+      ExpectEffect(7, -1, b->m_matWorld);  // none
+      continue;
+    }
+    ExpectEffect(7, EFFECT_BIG_HIT, f->m_matHit);
     EXPECT_EQ(f->GetDamCnt(), 80u);
     EXPECT_EQ(f->GetHitWait(), 60);
     EXPECT_EQ(f->GetHitEnable(), 0);
@@ -267,7 +298,14 @@ TEST_F(BattleLogic, LasersTakeOneHitPointAndStop) {
     CLaser* second = Laser(0, 0.0f, 0.1f, 1.0f);
     CLaser* l = Laser(0, 0.5f, 0.0f, 1.0f);
     m_plays.Take();
+    srand(11);
     HitCharasWithLasers(&m_fighters, &m_lasers, &g_GameState);
+    // The heavy hit's at the character, the light one's at the laser.
+    if (c.nHitWait == 60) {
+      ExpectEffect(11, EFFECT_BIG_HIT, f->m_matWorld);
+    } else {
+      ExpectEffect(11, EFFECT_LASER_HIT, l->m_matWorld);
+    }
     EXPECT_EQ(f->GetHP(), START_HP - 1);
     EXPECT_EQ(f->GetHitWait(), c.nHitWait);
     EXPECT_EQ(f->GetHitEnable(), 0);
@@ -449,10 +487,16 @@ TEST_F(BattleFrame, DebugCamerasToggleAndTheFreeOneFollowsTheMouseAndKeys) {
   EXPECT_FLOAT_EQ(g_BattleYaw, 90.0f);  // -3 / 2 is -1
   Press(DIK_2, false);
 
-  // Off again, re-aimed.
+  // Off again, re-aimed, in degrees by the battle's own factor, a hair
+  // off the front screens' one.
   Press(DIK_RSHIFT, true);
   Frame();
   EXPECT_EQ(g_FreeCamera, 0);
+  float fPitch = 0.0f, fYaw = 0.0f;
+  DirectionToAngles(g_App.m_vEye, D3DXVECTOR3(0.0f, 0.0f, 0.0f), &fPitch, &fYaw);
+  ASSERT_NE(fYaw * 57.29578f, fYaw * 57.295776f);
+  EXPECT_EQ(g_BattleYaw, fYaw * 57.29578f);
+  EXPECT_EQ(g_BattlePitch, fPitch * 57.29578f);
   Frame();
   EXPECT_EQ(g_FreeCamera, 0);
   EXPECT_EQ(g_BattleShiftLatch, 0);

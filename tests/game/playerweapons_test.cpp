@@ -32,6 +32,8 @@ class PlayerWeapons : public fight::FightTest {
     m_pPlayer->Translate(-3.0f, 0.0f, 2.0f);
     m_pPlayer->RotateY(40.0f);
     m_pPlayer->StoreOldMatrix();
+    // Moved since it was drawn: the weapons fire from where it was drawn.
+    m_pPlayer->Translate(1.0f, 0.0f, 2.0f);
     m_pPlayer->SetAnimeCnt(1000);
     m_pEnemy = m_fighters.CreateAfterEqual(2);
     m_pEnemy->Translate(5.0f, 0.0f, 5.0f);
