@@ -21,6 +21,7 @@
 
 #include "d3d9/device_internal.h"
 #include "d3d9/gl/gl_backend.h"
+#include "plain_gl.h"
 
 namespace bench {
 
@@ -235,17 +236,7 @@ class PlainFrame {
         "#version 330 core\n"
         "in vec4 vc; in vec2 vt; uniform sampler2D s; out vec4 o;\n"
         "void main() { o = texture(s, vt) * vc; }\n";
-    auto compile = [](GLenum type, const char* src) {
-      const GLuint s = glCreateShader(type);
-      glShaderSource(s, 1, &src, nullptr);
-      glCompileShader(s);
-      return s;
-    };
-    program_ = glCreateProgram();
-    glAttachShader(program_, compile(GL_VERTEX_SHADER, vs));
-    glAttachShader(program_, compile(GL_FRAGMENT_SHADER, fs));
-    glLinkProgram(program_);
-    glUseProgram(program_);
+    program_ = UsePlainProgram(vs, fs);
     matrix_ = glGetUniformLocation(program_, "m");
   }
 
