@@ -15,6 +15,7 @@
 // between two frames (untimed) the list is topped up with more rings from
 // the opponent or trimmed of its oldest bullets to the number.
 #include <benchmark/benchmark.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <dinput.h>
@@ -22,6 +23,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <functional>
+#include <map>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -39,6 +43,7 @@
 #include "scene/title.h"
 #include "shot/cbulletmanager.h"
 #include "shot/clasermanager.h"
+#include "plain_frame.h"
 #include "support/battle_data.h"
 
 namespace {
@@ -79,9 +84,10 @@ struct Fight {
   fs::path dir;  // written for the heavy characters, removed afterwards
   HWND hWnd = NULL;
   bool ok = false;
+  bool bLaserMoment = false;  // brought to the laser moment (below)
   int nFrame = 0;
 
-  explicit Fight(int nData) {
+  explicit Fight(int nData, platform::DeviceKind eDevice = platform::DeviceKind::Null) {
     if (nData == DATA_TREE) {
       std::error_code ec;
       fs::current_path(DATA_TREE_DIR, ec);
@@ -100,7 +106,7 @@ struct Fight {
     }
 
     platform::Switches s;
-    s.device = platform::DeviceKind::Null;
+    s.device = eDevice;
     s.audio = platform::AudioOutput::None;
     platform::SetSwitchesForTest(s);
     hWnd = g_App.CreateAppWindow(800, 600, 1, NULL, WndProc, g_WindowCaption);
@@ -110,6 +116,7 @@ struct Fight {
     g_App.AllocTextureTables();
 
     g_GameState.m_Emitter.m_pOwner = &g_GameState;  // as the title's load step leaves it
+    srand(18);  // the same fight on either device, whatever ran before
     g_App.m_pfnScene = BattleLoad;
     for (int i = 0; i < 2; i++) Step(false);
     if (g_App.m_pfnScene != BattleMain || !g_GameState.m_pPlayer || !g_GameState.m_pPlayer->m_pSkinMesh)
@@ -137,8 +144,8 @@ struct Fight {
 
   // One battle frame as the main loop runs it; a defeat is undone so that
   // the fight goes on.
-  void Step(bool bKeys = true) {
-    if (bKeys) SetKeys(nFrame++);
+  void Step(bool bKeys = true, void (*pfnKeys)(int) = SetKeys) {
+    if (bKeys) pfnKeys(nFrame++);
     g_App.m_nFrame++;
     g_App.m_pfnScene();
     if (g_GameState.m_pEnemy && g_GameState.m_pEnemy->GetHP() < 200) g_GameState.m_pEnemy->SetHP(1000);
@@ -164,9 +171,10 @@ void Report(benchmark::State& state, const std::vector<double>& battle, const st
 }
 
 // A battle frame and an empty one, one after the other.
-void TimeFrames(Fight& fight, std::vector<double>* pBattle, std::vector<double>* pEmpty) {
+void TimeFrames(Fight& fight, std::vector<double>* pBattle, std::vector<double>* pEmpty,
+                void (*pfnKeys)(int) = SetKeys) {
   auto t = std::chrono::steady_clock::now();
-  fight.Step();
+  fight.Step(true, pfnKeys);
   pBattle->push_back(Ms(std::chrono::steady_clock::now() - t));
   t = std::chrono::steady_clock::now();
   Fight::EmptyFrame();
@@ -174,13 +182,15 @@ void TimeFrames(Fight& fight, std::vector<double>* pBattle, std::vector<double>*
 }
 
 // One fight at a time: the battle's lists and models are the program's.
-Fight& TheFight(int nData) {
+Fight& TheFight(int nData, platform::DeviceKind eDevice = platform::DeviceKind::Null) {
   static std::unique_ptr<Fight> s_pFight;
   static int s_nData = -1;
-  if (s_nData != nData) {
+  static platform::DeviceKind s_eDevice = platform::DeviceKind::Null;
+  if (s_nData != nData || s_eDevice != eDevice) {
     s_pFight.reset();
     s_nData = nData;
-    s_pFight = std::make_unique<Fight>(nData);
+    s_eDevice = eDevice;
+    s_pFight = std::make_unique<Fight>(nData, eDevice);
   }
   return *s_pFight;
 }
@@ -259,6 +269,256 @@ void HeaviestPattern(benchmark::State& state) {
   state.counters["us_per_bullet"] = 1000.0 * b / nBullets;
 }
 
+// ---------------------------------------------------------------- lasers and ribbons
+
+// The heaviest moment for lasers and ribbons a fight can be scripted into:
+// the opponent in its second band, the beams, spinners and sliding emitters
+// of its power-up around it, held in action 5, in which the two sliding
+// emitters fire a ring of ten lasers every fifth frame; the player 10 to 14
+// from it holding F (ten homing lasers every fifth frame) and bursting its
+// beams every 240 frames; both characters' hand ribbons; and the sparks of
+// the hits. From about frame 1,000 the laser list holds steady at about
+// 4,500 lasers with 120,000 trail points, beside about 1,100 bullets.
+const int kLaserWarmUp = 1000;
+
+// The player's keys: toward or away from the opponent, F held, C now and
+// then.
+void LaserKeys(int n) {
+  memcpy(g_Keyboard.m_byPrevKey, g_Keyboard.m_byKey, sizeof g_Keyboard.m_byKey);
+  memset(g_Keyboard.m_byKey, 0, sizeof g_Keyboard.m_byKey);
+  auto down = [](int nKey) { g_Keyboard.m_byKey[nKey] = 0x80; };
+  down(DIK_F);
+  if (n % 240 == 20) down(DIK_C);
+  CBattleChara* pPlayer = g_GameState.m_pPlayer;
+  CBattleChara* pEnemy = g_GameState.m_pEnemy;
+  if (!pPlayer || !pEnemy) return;
+  // The opponent kept in its action and its band; both kept standing.
+  pEnemy->m_nNowAct = 5;
+  pEnemy->m_nWaite = 1000;
+  if (pEnemy->GetHP() < 150) pEnemy->SetHP(450);
+  if (pPlayer->GetHP() < 300) pPlayer->SetHP(1000);
+  const float dx = pEnemy->m_matWorld._41 - pPlayer->m_matWorld._41;
+  const float dz = pEnemy->m_matWorld._43 - pPlayer->m_matWorld._43;
+  const float d = sqrtf(dx * dx + dz * dz);
+  const float fSign = d > 14.0f ? 1.0f : d < 10.0f ? -1.0f : 0.0f;
+  if (fSign * dx > 0.5f) down(DIK_RIGHT);
+  if (fSign * dx < -0.5f) down(DIK_LEFT);
+  if (fSign * dz > 0.5f) down(DIK_UP);
+  if (fSign * dz < -0.5f) down(DIK_DOWN);
+}
+
+struct LaserLoad {
+  double lasers = 0, points = 0, bullets = 0;
+};
+
+LaserLoad CountLasers() {
+  LaserLoad n;
+  for (CLaser* p = g_LaserList.m_pHead->m_pNext; p->m_uKey != OBJLIST_TAIL_KEY; p = p->m_pNext) {
+    n.lasers++;
+    n.points += p->m_nPoint;
+  }
+  n.bullets = BulletCount();
+  return n;
+}
+
+// The fight brought to its laser moment once: the power-up, then the
+// warm-up. False when there is no fight to bring there.
+bool ReachLaserMoment(Fight& fight) {
+  if (fight.bLaserMoment) return true;
+  if (!fight.ok || !g_GameState.m_pEnemy) return false;
+  // Into the second band: the power-up fires on the next decision.
+  g_GameState.m_pEnemy->SetHP(450);
+  for (int i = 0; i < kLaserWarmUp; i++) fight.Step(true, LaserKeys);
+  fight.bLaserMoment = g_GameState.GetMode() == MODE_BATTLE;
+  return fight.bLaserMoment;
+}
+
+void LasersAndRibbons(benchmark::State& state) {
+  Fight& fight = TheFight(DATA_TREE);
+  platform::d3d9::NullLog* pLog = platform::d3d9::NullLogOf(g_Direct3D.m_pDevice);
+  if (pLog) pLog->record = false;
+  if (!ReachLaserMoment(fight)) {
+    state.SkipWithError("the fight did not reach its laser moment");
+    return;
+  }
+  std::vector<double> battle, empty;
+  LaserLoad load;
+  for (auto _ : state) {
+    TimeFrames(fight, &battle, &empty, LaserKeys);
+    state.PauseTiming();
+    const LaserLoad n = CountLasers();
+    load.lasers += n.lasers;
+    load.points += n.points;
+    load.bullets += n.bullets;
+    state.ResumeTiming();
+  }
+  if (pLog) pLog->record = true;
+  Report(state, battle, empty);
+  const double nFrames = battle.empty() ? 1.0 : double(battle.size());
+  state.counters["lasers"] = load.lasers / nFrames;
+  state.counters["trail_points"] = load.points / nFrames;
+  state.counters["bullets"] = load.bullets / nFrames;
+}
+
+// The shots of the battle's draw pass at the laser moment, on their own:
+// the states the pass sets before them, the bullets, then the lasers,
+// into the back buffer. Drawing them again changes nothing: each keeps the
+// placement it applies.
+void DrawShotPass() {
+  IDirect3DDevice9* d = g_Direct3D.m_pDevice;
+  d->Clear(0, NULL, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+  d->BeginScene();
+  const D3DVIEWPORT9 vp = {0, 0, 800, 600, 0.0f, 1.0f};
+  d->SetViewport(&vp);
+  d->SetTransform(D3DTS_VIEW, &g_GameState.m_matView);
+  d->SetTransform(D3DTS_PROJECTION, &g_GameState.m_matProj);
+  g_Direct3D.SetFogEnable(0);
+  g_Direct3D.SetLighting(0);
+  g_Direct3D.SetZWriteEnable(0);
+  g_Direct3D.SetCullCCW();
+  g_BulletManager.Draw(&g_BulletList);
+  g_LaserManager.Draw(&g_LaserList);
+  d->EndScene();
+  glFinish();
+}
+
+// The captured draws handed to the device again as the game handed them,
+// without the game's own work (walking the lists, building the ribbons):
+// what the layer alone costs. Each draw's world matrix, texture and the
+// states that change between the shots' draws, then its vertices.
+class LayerReplay {
+ public:
+  explicit LayerReplay(const std::vector<bench::CapturedDraw>& draws) : m_draws(draws) {
+    for (IDirect3DTexture9** ppTable : {g_App.m_ppTexture, g_App.m_ppEffectTexture}) {
+      for (int i = 0; ppTable && i < TEXTURE_TABLE_SIZE; i++) {
+        if (ppTable[i]) m_textures[platform::d3d9::BackendIdOf(ppTable[i])] = ppTable[i];
+      }
+    }
+  }
+  void Frame() {
+    IDirect3DDevice9* d = g_Direct3D.m_pDevice;
+    d->Clear(0, NULL, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+    d->BeginScene();
+    for (const bench::CapturedDraw& c : m_draws) {
+      for (D3DRENDERSTATETYPE rs : {D3DRS_ALPHABLENDENABLE, D3DRS_SRCBLEND, D3DRS_DESTBLEND, D3DRS_ZENABLE,
+                                    D3DRS_ZWRITEENABLE, D3DRS_ZFUNC, D3DRS_CULLMODE})
+        d->SetRenderState(rs, c.rs[rs]);
+      d->SetTransform(D3DTS_VIEW, &c.view);
+      d->SetTransform(D3DTS_PROJECTION, &c.projection);
+      d->SetTransform(D3DTS_WORLD, &c.world);
+      auto t = m_textures.find(c.texture);
+      d->SetTexture(0, t == m_textures.end() ? NULL : t->second);
+      d->SetFVF(c.fvf);
+      d->DrawPrimitiveUP(c.type, c.primitives, c.vertices.data(), c.stride);
+    }
+    d->EndScene();
+    glFinish();
+  }
+
+ private:
+  const std::vector<bench::CapturedDraw>& m_draws;
+  std::map<platform::d3d9::ResourceId, IDirect3DTexture9*> m_textures;
+};
+
+double ThreadCpuMs() {
+  timespec t;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+// The laser moment's shot pass on the OpenGL device, and the replay of its
+// captured draws through the layer, against a plain OpenGL program drawing
+// the same captured geometry, as gl_quads_bench compares them: each
+// iteration a repetition of kGlFrames frames of each side, the side that
+// goes first turning; the medians of the per-repetition ratios of wall and
+// main-thread CPU time (goal: the layer within 1.1 times the plain
+// program's wall time); the pictures compared once.
+const int kGlFrames = 5;
+
+void LaserFrameOpenGl(benchmark::State& state) {
+  Fight& fight = TheFight(DATA_TREE, platform::DeviceKind::OpenGL);
+  if (!ReachLaserMoment(fight)) {
+    state.SkipWithError("the fight did not reach its laser moment on the OpenGL device");
+    return;
+  }
+  platform::d3d9::GlBackend* pGl = platform::d3d9::GlBackendOf(g_Direct3D.m_pDevice);
+  if (!pGl) {
+    state.SkipWithError("no OpenGL device");
+    return;
+  }
+  const std::vector<bench::CapturedDraw> draws = bench::CaptureFrame(DrawShotPass);
+  bench::PlainFrame plain(draws, pGl);
+  if (!plain.ok()) {
+    state.SkipWithError(("the plain program cannot draw the frame: " + plain.error()).c_str());
+    return;
+  }
+  LayerReplay replay(draws);
+  // The three sides: the game's shot pass and the replay through the layer,
+  // and the plain program.
+  const std::function<void()> sides[3] = {DrawShotPass, [&replay] { replay.Frame(); },
+                                          [&plain] { plain.Frame(); }};
+  for (int i = 0; i < 3; i++) {
+    for (const auto& side : sides) side();
+  }
+  // The same picture on every side: channels more than 1 apart.
+  const std::vector<std::uint32_t> reference = plain.Pixels();
+  int nDiffer[2] = {};
+  for (int k = 0; k < 2; k++) {
+    sides[k]();
+    std::vector<D3DCOLOR> drawn;
+    UINT w = 0, h = 0;
+    pGl->ReadPixels(pGl->BackBuffer(), &drawn, &w, &h);
+    for (std::size_t i = 0; i < drawn.size() && i < reference.size(); ++i) {
+      for (int shift : {0, 8, 16}) {
+        if (std::abs(int((drawn[i] >> shift) & 0xFF) - int((reference[i] >> shift) & 0xFF)) > 1) {
+          ++nDiffer[k];
+          break;
+        }
+      }
+    }
+  }
+  const std::size_t nGlDraws = pGl->GlDrawCount();
+  DrawShotPass();
+  const double dLayerGlDraws = double(pGl->GlDrawCount() - nGlDraws);
+
+  std::vector<double> wall[2], cpu[2], ms[3];
+  int r = 0;
+  for (auto _ : state) {
+    double t[3][2];  // [pass, replay, plain][wall, CPU]
+    for (int k = 0; k < 3; k++) {
+      const int side = (r + k) % 3;
+      const auto t0 = std::chrono::steady_clock::now();
+      const double c0 = ThreadCpuMs();
+      for (int i = 0; i < kGlFrames; i++) sides[side]();
+      t[side][0] = Ms(std::chrono::steady_clock::now() - t0) / kGlFrames;
+      t[side][1] = (ThreadCpuMs() - c0) / kGlFrames;
+    }
+    r++;
+    for (int k = 0; k < 3; k++) ms[k].push_back(t[k][0]);
+    for (int k = 0; k < 2; k++) {
+      wall[k].push_back(t[k][0] / t[2][0]);
+      cpu[k].push_back(t[k][1] / t[2][1]);
+    }
+  }
+  state.counters["pass_ms"] = Median(ms[0]);
+  state.counters["replay_ms"] = Median(ms[1]);
+  state.counters["plain_ms"] = Median(ms[2]);
+  // Goal: the layer within 1.1 times the plain program's wall time.
+  state.counters["pass_wall_ratio"] = Median(wall[0]);
+  state.counters["pass_cpu_ratio"] = Median(cpu[0]);
+  state.counters["replay_wall_ratio"] = Median(wall[1]);
+  state.counters["replay_cpu_ratio"] = Median(cpu[1]);
+  state.counters["pixels_differ"] = nDiffer[0];
+  state.counters["replay_pixels_differ"] = nDiffer[1];
+  state.counters["draws"] = double(draws.size());
+  state.counters["layer_gl_draws"] = dLayerGlDraws;
+  state.counters["plain_gl_draws"] = double(plain.DrawCalls());
+  const LaserLoad n = CountLasers();
+  state.counters["lasers"] = n.lasers;
+  state.counters["trail_points"] = n.points;
+  state.counters["bullets"] = n.bullets;
+}
+
 }  // namespace
 
 BENCHMARK(ScriptedFight)
@@ -279,6 +539,10 @@ BENCHMARK(HeaviestPattern)
     ->UseRealTime()
     ->MinWarmUpTime(1.0)
     ->MinTime(5.0);
+
+BENCHMARK(LasersAndRibbons)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(5.0);
+
+BENCHMARK(LaserFrameOpenGl)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(15);
 
 int main(int argc, char** argv) {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);

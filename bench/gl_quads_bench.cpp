@@ -28,6 +28,7 @@
 
 #include "d3d9/device_internal.h"
 #include "d3d9/gl/gl_backend.h"
+#include "plain_gl.h"
 
 namespace {
 
@@ -203,17 +204,7 @@ struct PlainScene {
         "#version 330 core\n"
         "in vec4 vc; in vec2 vt; uniform sampler2D s; out vec4 o;\n"
         "void main() { o = texture(s, vt) * vc; }\n";
-    auto compile = [](GLenum type, const char* src) {
-      const GLuint s = glCreateShader(type);
-      glShaderSource(s, 1, &src, nullptr);
-      glCompileShader(s);
-      return s;
-    };
-    program = glCreateProgram();
-    glAttachShader(program, compile(GL_VERTEX_SHADER, vs));
-    glAttachShader(program, compile(GL_FRAGMENT_SHADER, fs));
-    glLinkProgram(program);
-    glUseProgram(program);
+    program = UsePlainProgram(vs, fs);
     const D3DMATRIX m = PixelProjection();
     glUniformMatrix4fv(glGetUniformLocation(program, "m"), 1, GL_FALSE, &m._11);
 

@@ -236,6 +236,15 @@ CapsHook& CapsHookSlot() {
 
 void SetCapsHookForTest(CapsHook hook) { CapsHookSlot() = std::move(hook); }
 
+namespace {
+DrawTap& DrawTapSlot() {
+  static DrawTap tap;
+  return tap;
+}
+}  // namespace
+
+void SetDrawTapForTest(DrawTap tap) { DrawTapSlot() = std::move(tap); }
+
 HRESULT Device::GetDeviceCaps(D3DCAPS9* pCaps) {
   if (!pCaps) return D3DERR_INVALIDCALL;
   FillCaps(creation_.DeviceType, pCaps);
@@ -707,6 +716,7 @@ HRESULT Device::SubmitDraw(D3DPRIMITIVETYPE type, UINT primitiveCount, const BYT
   }
   call.effect = skinningEffect();
   call.stateSerial = stateSerial_;
+  if (DrawTapSlot()) DrawTapSlot()(call);
   backend_->Draw(call);
   return D3D_OK;
 }

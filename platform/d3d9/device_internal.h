@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "d3d9/backend.h"
 #include "d3d9/null/null_backend.h"
 #include "d3d9/state.h"
 
@@ -37,6 +38,12 @@ void SetDeviceCreationHookForTest(DeviceCreationHook hook);
 // function (the default) leaves them as they are.
 using CapsHook = std::function<void(D3DCAPS9* caps)>;
 void SetCapsHookForTest(CapsHook hook);
+
+// Called with every draw a device hands its backend, just before it does
+// (benchmarks that capture a frame to draw it again elsewhere); an empty
+// function (the default) is not called.
+using DrawTap = std::function<void(const DrawCall& call)>;
+void SetDrawTapForTest(DrawTap tap);
 
 // The serial of a vertex shader (0 for none): what a draw record names.
 std::uint64_t SerialOf(IDirect3DVertexShader9* shader);

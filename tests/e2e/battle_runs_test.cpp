@@ -16,38 +16,6 @@ namespace {
 
 using namespace e2e;
 
-// The step and mode of each frame ("BattleMain 17"), each once in the order
-// first seen, with the frame where each began.
-struct Stretch {
-  std::string what;
-  int nFrame;
-};
-std::vector<Stretch> Stretches(const GameRun& r) {
-  std::vector<Stretch> v;
-  for (const std::string& line : r.digest) {
-    std::istringstream in(line);
-    std::string frame, step, mode;
-    in >> frame >> step >> mode;
-    if (step == "missing" || mode.rfind("mode=", 0) != 0) continue;
-    const std::string what = step + " " + mode.substr(5);
-    if (v.empty() || v.back().what != what) v.push_back({what, std::atoi(frame.c_str())});
-  }
-  return v;
-}
-
-std::vector<std::string> Whats(const std::vector<Stretch>& v) {
-  std::vector<std::string> out;
-  for (const Stretch& s : v) out.push_back(s.what);
-  return out;
-}
-
-int FirstFrame(const std::vector<Stretch>& v, const std::string& what) {
-  for (const Stretch& s : v) {
-    if (s.what == what) return s.nFrame;
-  }
-  return -1;
-}
-
 // The count a digest line gives a list (" name=count/hash").
 int ListCount(const std::string& line, const char* name) {
   const std::string key = std::string(" ") + name + "=";

@@ -26,7 +26,7 @@
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 #pragma GCC diagnostic ignored "-Wsign-compare"
 #pragma GCC diagnostic ignored "-Wimplicit-fallthrough"
-#define STB_IMAGE_STATIC
+// The decoder is compiled here, once for the test program.
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb_image.h>
 #pragma GCC diagnostic pop
@@ -269,14 +269,6 @@ struct Fight {
 
 void PrintTo(const Fight& f, std::ostream* os) { *os << "level " << f.level << ", shot mode " << f.shotMode; }
 
-// The key lines of a tap (down for one frame) and of a hold.
-std::string Tap(int frame, const char* key) {
-  return std::to_string(frame) + " down " + key + "\n" + std::to_string(frame + 1) + " up " + key + "\n";
-}
-std::string Hold(int from, int to, const char* key) {
-  return std::to_string(from) + " down " + key + "\n" + std::to_string(to) + " up " + key + "\n";
-}
-
 // The fight's frames, counted from the Space that skips the conversation:
 // the banner opens it about 170 frames later; the player walks to the
 // arena's centre and fires from frame 100 on; from frame 1000 the debug key
@@ -322,38 +314,6 @@ std::string FightKeys(const Fight& f) {
     keys += Tap(t + 110, "RETURN");
   }
   return keys;
-}
-
-// One frame of a run's digest, read back.
-struct FrameState {
-  int frame = 0;
-  std::string step;
-  int mode = -1;
-  std::vector<int> hp;   // the characters', in list order
-  int armed[2][2] = {};  // [side][bullets, lasers] that can hit
-};
-
-std::vector<FrameState> Frames(const GameRun& r) {
-  std::vector<FrameState> out;
-  for (const std::string& line : r.digest) {
-    FrameState s;
-    std::istringstream in(line);
-    in >> s.frame >> s.step;
-    if (s.step == "missing") continue;
-    for (std::string field; in >> field;) {
-      if (field.rfind("mode=", 0) == 0) s.mode = std::stoi(field.substr(5));
-      if (field.rfind("hp=", 0) == 0 && field != "hp=-") {
-        std::istringstream hp(field.substr(3));
-        for (std::string v; std::getline(hp, v, ',');) s.hp.push_back(std::stoi(v));
-      }
-      if (field.rfind("armed=", 0) == 0) {
-        sscanf(field.c_str(), "armed=%d,%d/%d,%d", &s.armed[0][0], &s.armed[0][1], &s.armed[1][0],
-               &s.armed[1][1]);
-      }
-    }
-    out.push_back(s);
-  }
-  return out;
 }
 
 class WholeFight : public ::testing::TestWithParam<Fight> {};
