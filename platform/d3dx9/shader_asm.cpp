@@ -72,6 +72,36 @@ void* MOJOSHADERCALL BudgetMalloc(int bytes, void* data) {
 
 void MOJOSHADERCALL BudgetFree(void* p, void*) { std::free(p); }
 
+// The first line (counted from 1) that ends inside a quote, outside
+// comments, or 0. MojoShader's preprocessor never returns from a quote left
+// open at the end of what it reads, and a macro's body is read on its own:
+// "#define y c0.'x" hangs it wherever y is used.
+long OpenQuoteLine(const std::string& s) {
+  long line = 1;
+  char quote = 0;
+  bool block = false;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const char c = s[i];
+    const char next = i + 1 < s.size() ? s[i + 1] : '\0';
+    if (c == '\n') {
+      if (quote) return line;
+      ++line;
+    } else if (block) {
+      if (c == '*' && next == '/') block = false, ++i;
+    } else if (quote) {
+      if (c == '\\' && next != '\n') ++i;
+      else if (c == quote) quote = 0;
+    } else if (c == '\'' || c == '"') {
+      quote = c;
+    } else if (c == '/' && next == '*') {
+      block = true, ++i;
+    } else if (c == ';' || (c == '/' && next == '/')) {
+      while (i + 1 < s.size() && s[i + 1] != '\n') ++i;
+    }
+  }
+  return quote ? line : 0;
+}
+
 // Whether a version statement names a shader version at all ("vs_" or
 // "ps_", or with dots, and then anything), and whether it is one that
 // Direct3D 9 knows. MojoShader's assembler takes any numbers there and then
@@ -152,6 +182,11 @@ HRESULT Assemble(const char* name, std::string text, const D3DXMACRO* defines, L
   // quote where its line ends, as on every other line.
   if (text.empty() || text.back() != '\n') text += '\n';
   std::size_t vb = 0, ve = 0;
+  if (const long open = OpenQuoteLine(text)) {
+    return Fail("D3DXAssembleShader: " + std::string(name) + "(" + std::to_string(open) +
+                    "): error: newline in constant",
+                ppErrors);
+  }
   const int minor = FindVersion(text, &vb, &ve);
   const std::string version = text.substr(vb, ve - vb);
   if (LooksLikeVersion(version) && !KnownVersion(version)) {

@@ -228,4 +228,35 @@ TEST_F(EffectTest, AMacroThatNamesItselfFailsTheAssemblyInBoundedMemory) {
   EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 512L * 1024);  // KiB
 }
 
+// The preprocessor never returns from a quote left open at the end of what
+// it reads, a macro's body included: a line that ends inside a quote is
+// refused before the text reaches it; quotes closed, or in comments, pass.
+TEST_F(EffectTest, ALineThatEndsInsideAQuoteIsRefused) {
+  const struct {
+    const char* text;
+    long line;  // of the open quote, 0 for none
+  } cases[] = {
+      {"vs_1_1\n#define y c0.'x\ndcl_position v0\nmov oPos, v0\nmov r0.y, v0\n", 2},
+      {"vs_1_1\ndcl_position v0\nmov oPos, v0\n\"abc", 4},
+      {"vs_1_1\ndcl_position v0 ; it's a comment\n/* don't\n */ mov oPos, v0 // isn't\n", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    ID3DXBuffer *code = nullptr, *errors = nullptr;
+    const HRESULT hr = D3DXAssembleShader(c.text, static_cast<UINT>(std::strlen(c.text)), nullptr, nullptr, 0,
+                                          &code, &errors);
+    if (c.line == 0) {
+      EXPECT_EQ(hr, D3D_OK);
+    } else {
+      EXPECT_EQ(hr, D3DXERR_INVALIDDATA);
+      ASSERT_NE(errors, nullptr);
+      const std::string message = static_cast<const char*>(errors->GetBufferPointer());
+      EXPECT_NE(message.find("(" + std::to_string(c.line) + "): error: newline in constant"), std::string::npos)
+          << message;
+    }
+    if (code) code->Release();
+    if (errors) errors->Release();
+  }
+}
+
 }  // namespace
