@@ -235,18 +235,10 @@ struct PlainScene {
       vertices.push_back({p.x + kSize, p.y + kSize, 0.5f, p.color, 1, 1});
       for (GLuint i : {0u, 1u, 2u, 2u, 1u, 3u}) indices.push_back(b + i);
     }
-    glGenVertexArrays(1, &vao);
-    glBindVertexArray(vao);
-    glGenBuffers(1, &vbo);
-    glBindBuffer(GL_ARRAY_BUFFER, vbo);
-    glGenBuffers(1, &ibo);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * 4), indices.data(),
-                 GL_STATIC_DRAW);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), nullptr);
-    glVertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), reinterpret_cast<void*>(12));
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(16));
-    for (GLuint i = 0; i < 3; ++i) glEnableVertexAttribArray(i);
+    const PlainBuffers buffers = MakePlainBuffers(indices, sizeof(Vertex));
+    vao = buffers.vao;
+    vbo = buffers.vbo;
+    ibo = buffers.ibo;
     glViewport(0, 0, kWidth, kHeight);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
