@@ -102,6 +102,49 @@ long OpenQuoteLine(const std::string& s) {
   return quote ? line : 0;
 }
 
+// The first line (counted from 1) of a preprocessor directive that divides,
+// when the text has a condition (#if, #elif) that could evaluate it, or 0.
+// MojoShader's preprocessor evaluates conditions in integers without a
+// check for a zero divisor ("#if 1/0", or a macro that divides), which
+// ends the process; the game's shaders use no conditions.
+long DividingDirectiveLine(const std::string& s) {
+  bool condition = false;
+  long first = 0;
+  long line = 1;
+  bool directive = false, lineStart = true;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const char c = s[i];
+    const char next = i + 1 < s.size() ? s[i + 1] : '\0';
+    if (c == '\n') {
+      // A directive goes on past a line that ends in a backslash.
+      if (!(directive && i > 0 && s[i - 1] == '\\')) directive = false;
+      lineStart = true;
+      ++line;
+      continue;
+    }
+    if (lineStart && (c == ' ' || c == '\t')) continue;
+    if (lineStart && c == '#') {
+      directive = true;
+      std::size_t j = i + 1;
+      while (j < s.size() && (s[j] == ' ' || s[j] == '\t')) ++j;
+      if (s.compare(j, 2, "if") == 0 || s.compare(j, 4, "elif") == 0) condition = true;
+    }
+    lineStart = false;
+    if (!directive) continue;
+    if (c == '/' && next == '/') {
+      while (i + 1 < s.size() && s[i + 1] != '\n') ++i;
+    } else if (c == '/' && next == '*') {
+      const std::size_t end = s.find("*/", i + 2);
+      const std::size_t stop = end == std::string::npos ? s.size() : end + 2;
+      line += static_cast<long>(std::count(s.begin() + static_cast<long>(i), s.begin() + static_cast<long>(stop), '\n'));
+      i = stop - 1;
+    } else if ((c == '/' || c == '%') && first == 0) {
+      first = line;
+    }
+  }
+  return condition ? first : 0;
+}
+
 // Whether a version statement names a shader version at all ("vs_" or
 // "ps_", or with dots, and then anything), and whether it is one that
 // Direct3D 9 knows. MojoShader's assembler takes any numbers there and then
@@ -185,6 +228,11 @@ HRESULT Assemble(const char* name, std::string text, const D3DXMACRO* defines, L
   if (const long open = OpenQuoteLine(text)) {
     return Fail("D3DXAssembleShader: " + std::string(name) + "(" + std::to_string(open) +
                     "): error: newline in constant",
+                ppErrors);
+  }
+  if (const long divides = DividingDirectiveLine(text)) {
+    return Fail("D3DXAssembleShader: " + std::string(name) + "(" + std::to_string(divides) +
+                    "): error: division in a preprocessor expression",
                 ppErrors);
   }
   const int minor = FindVersion(text, &vb, &ve);

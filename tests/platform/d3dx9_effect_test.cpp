@@ -212,6 +212,35 @@ TEST_F(EffectTest, AVersionStatementThatNamesNoShaderVersionIsRefused) {
   }
 }
 
+// The assembler's preprocessor divides by zero in a condition without a
+// check, which ends the process: a directive that divides is refused when
+// the text has a condition; comments in directives and plain text pass.
+TEST_F(EffectTest, ADivisionInAPreprocessorConditionIsRefused) {
+  const char* const refused[] = {"#if 1/0\n#endif\n", "#define Z 0\n#if 1 % Z\n#endif\n",
+                                 "#define D 1 \\\n /0\n#if D\n#endif\n", "#if_5s________SUB________te/e effes"};
+  for (const char* pre : refused) {
+    SCOPED_TRACE(pre);
+    const std::string text = std::string(pre) + "\nvs_1_1\ndcl_position v0\nmov oPos, v0\n";
+    ID3DXBuffer *code = nullptr, *errors = nullptr;
+    EXPECT_EQ(D3DXAssembleShader(text.data(), static_cast<UINT>(text.size()), nullptr, nullptr, 0, &code, &errors),
+              D3DXERR_INVALIDDATA);
+    EXPECT_EQ(code, nullptr);
+    ASSERT_NE(errors, nullptr);
+    const std::string message = static_cast<const char*>(errors->GetBufferPointer());
+    EXPECT_NE(message.find("division in a preprocessor expression"), std::string::npos) << message;
+    errors->Release();
+  }
+  const char* const accepted[] = {"#if 1 // a/b\n#endif\n", "#if 1 /* 5%2 */\n#endif\n", "#define H 1/2\n"};
+  for (const char* pre : accepted) {
+    SCOPED_TRACE(pre);
+    const std::string text = std::string(pre) + "vs_1_1\ndcl_position v0\nmov oPos, v0 // a/b\n";
+    ID3DXBuffer* code = nullptr;
+    EXPECT_EQ(D3DXAssembleShader(text.data(), static_cast<UINT>(text.size()), nullptr, nullptr, 0, &code, nullptr),
+              D3D_OK);
+    if (code) code->Release();
+  }
+}
+
 // The assembler's preprocessor expands a macro that names itself without
 // end; the assembly fails within its allocation budget instead of taking
 // the machine's memory.
